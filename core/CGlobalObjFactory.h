@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "core/CObject.h"
+#include "core/P.h"
+
+namespace ovra {
+
+class IMutex;
+class IMutexFactory;
+
+// The registry of the library's global singletons. Each singleton is made on its first
+// request by the creator its accessor names, kept until the module is unloaded, and
+// then released in the reverse order of completion. Singletons are keyed by the
+// address of a static byte the accessor owns, so several may share one interface type.
+//
+//   P<IThing>& getThing() {
+//     static char key;
+//     return getGlobalObject<IThing>(&key, &createThing);
+//   }
+class CGlobalObjFactory : public CObject {
+public:
+  // Keeps one singleton; the cell it points to never moves.
+  class IPtrHolder {
+  public:
+    virtual ~IPtrHolder() {}
+    virtual void destroy() { delete this; }
+    // The address of the held P<T>.
+    virtual void* get() = 0;
+  };
+
+  template <class T>
+  class CPtrHolderImpl : public IPtrHolder {
+  public:
+    explicit CPtrHolderImpl(P<T>&& object) : cell(new P<T>(std::move(object))) {}
+    ~CPtrHolderImpl() override { delete cell; }
+    void* get() override { return cell; }
+
+  private:
+    P<T>* cell;
+  };
+
+  // The registry, made on the first call under the process-wide lock. Throws
+  // std::logic_error once teardown has begun: the singletons are gone by then, and an
+  // error of the library's own would need them to be built.
+  static P<CGlobalObjFactory> getInstance();
+
+  // The singleton under `key`, made by `creator` when it is missing. The reference
+  // stays valid until teardown. An exception from the creator propagates and leaves
+  // nothing registered; a creator that requests its own key again gets std::logic_error.
+  template <class T>
+  P<T>& getObject(const void* key, P<T> (*creator)()) {
+    return *static_cast<P<T>*>(getHolderCell(key, &makeHolder<T>,
+                                             reinterpret_cast<void (*)()>(creator)));
+  }
+
+  ~CGlobalObjFactory() override;
+
+private:
+  using Creator = void (*)();
+  using HolderMaker = IPtrHolder* (*)(Creator);
+
+  CGlobalObjFactory();
+
+  template <class T>
+  static IPtrHolder* makeHolder(Creator creator) {
+    P<T> object = reinterpret_cast<P<T> (*)()>(creator)();
+    return new CPtrHolderImpl<T>(std::move(object));
+  }
+
+  void* getHolderCell(const void* key, HolderMaker makeHolder, Creator creator);
+  IPtrHolder* find(uintptr_t key);
+  void teardown();
+
+  static void makeInstance();
+  static void releaseAtExit();
+
+  std::map<uintptr_t, IPtrHolder*> holders;
+  std::deque<IPtrHolder*> creationOrder;
+  P<IMutexFactory> mutexFactory;
+  P<IMutex> creationLock;
+  P<IMutex> mapLock;
+  // Keys whose creators are running now; creation is serialised by the creation lock,
+  // so only the thread holding it reads or writes this.
+  std::set<uintptr_t> creating;
+};
+
+// The accessor's steps: hold the registry for the call and ask it for the singleton.
+template <class T>
+P<T>& getGlobalObject(const void* key, P<T> (*creator)()) {
+  P<CGlobalObjFactory> registry = CGlobalObjFactory::getInstance();
+  return registry->getObject<T>(key, creator);
+}
+
+}  // namespace ovra

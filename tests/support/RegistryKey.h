@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// A unique key under HKCU\Software, made on construction and deleted with everything
+// below it when the object goes.
+//
+//   RegistryKey key;
+//   openStore(L"registry:HKEY_CURRENT_USER/" + key.subKey());
+class RegistryKey {
+public:
+  RegistryKey();
+  ~RegistryKey();
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+
+  // The path below HKEY_CURRENT_USER, such as "Software\qbvntest-12-34".
+  const std::wstring& subKey() const { return path; }
+
+private:
+  std::wstring path;
+};
+
+}  // namespace testsupport
