@@ -1,0 +1,26 @@
+#pragma once
+
+#include <typeinfo>
+
+#include "core/CObjectError.h"
+#include "core/IBase.h"
+
+namespace ovra {
+
+// An operation that the object's class does not offer, such as decoding backwards in
+// an encoding that cannot.
+//
+//   throw CMethodNotImplementedError(String(""), nullptr, nullptr);
+class CMethodNotImplementedError : public CObjectError {
+public:
+  // An empty method is reported as "unspecified method"; object and type may be null.
+  CMethodNotImplementedError(const String& method, IBase* object, const std::type_info* type);
+  CMethodNotImplementedError(const CMethodNotImplementedError& other) = default;
+
+  P<CException> clone() const override;
+
+private:
+  String method;
+};
+
+}  // namespace ovra

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/CObject.h"
+#include "text/ICharEncoding.h"
+
+namespace ovra {
+
+// The C runtime's current multibyte code page, through mbtowc and wctomb; code points
+// above U+FFFF are not representable. It cannot decode backwards: the backward
+// operations throw CMethodNotImplementedError. The shared instance is getCPEncoding()
+// (text/CharEncodings.h).
+class CCPCharEncoding : public CObject, public virtual ICharEncoding {
+public:
+  unsigned int getId() const override;
+  const char* getName() const override;
+  int getMaxCharSize() const override;
+  int encodeChar(unsigned int c, unsigned char* buffer, int capacity, int offset) const override;
+  int getEncodedLength(unsigned int c) const override;
+  int getCharLength(const unsigned char* buffer, int length, int offset) const override;
+  int countChars(const unsigned char* buffer, int length, int offset) const override;
+  int getTerminatedLength(const unsigned char* buffer) const override;
+  int getOffsetOfChar(const unsigned char* buffer, int length, int count) const override;
+  int findCharStart(const unsigned char* buffer, int length, int offset) const override;
+  int decodeChar(unsigned int* c, const unsigned char* buffer, int length,
+                 int offset) const override;
+  int decodeCharSkipping(unsigned int* c, const unsigned char* buffer, int length,
+                         int offset) const override;
+  bool canDecodeBackwards() const override;
+  int findPrevCharStart(const unsigned char* buffer, int length, int offset) const override;
+  int decodePrevChar(unsigned int* c, const unsigned char* buffer, int length,
+                     int offset) const override;
+  int decodePrevCharSkipping(unsigned int* c, const unsigned char* buffer, int length,
+                             int offset) const override;
+  int decodeChars(unsigned int* codePoints, int maxCount, int* count, const unsigned char* buffer,
+                  int length, int offset, int* offsets) const override;
+  int decodeCharsBackwards(unsigned int* codePoints, int maxCount, int* count,
+                           const unsigned char* buffer, int length, int offset,
+                           int* offsets) const override;
+};
+
+// The code page's getEncodedLength as a free function: bytes for `c`, 0 when the code
+// page cannot represent it.
+int cpEncodedLength(unsigned int c);
+
+}  // namespace ovra
