@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/CObject.h"
+#include "core/IArray.h"
+#include "core/IConstEnum.h"
+#include "core/P.h"
+
+namespace ovra {
+
+// The constant twin of CMultiEnum: it runs through constant enumerations in the order
+// they were added, with the same locking, counting and reset rules.
+//
+//   P<CConstMultiEnum> all = CConstMultiEnum::create();
+//   all->add(names.get());
+class CConstMultiEnum : public CObject, public virtual IConstEnum {
+public:
+  CConstMultiEnum();
+
+  static P<CConstMultiEnum> create();
+
+  // Appends a part (not null), holding a reference to it, and takes its count at once.
+  // Throws CInvalidObjectStateError once any enumeration call has been made.
+  void add(IConstEnum* part);
+
+  bool hasMore() override;
+  int count() override;
+  PC<IBase> next() const override;
+  void reset() override;
+
+private:
+  void advance();
+  PC<IBase> step();
+
+  P<IArray> parts;
+  P<IConstEnum> current;
+  int index;
+  int total;
+  bool locked;
+};
+
+}  // namespace ovra

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/CObject.h"
+#include "core/IEnum.h"
+#include "core/P.h"
+
+namespace ovra {
+
+// The enumeration without elements, for results that have none.
+//
+//   P<IEnum> none = makeEmptyEnum();   // hasMore() false, count() 0
+class CEmptyEnum : public CObject, public virtual IEnum {
+public:
+  bool hasMore() override;
+  int count() override;
+  // Both throw CEndOfEnumError.
+  P<IBase> next() override;
+  PC<IBase> next() const override;
+  void reset() override;
+};
+
+// A new empty enumeration.
+P<IEnum> makeEmptyEnum();
+
+}  // namespace ovra

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/IBase.h"
+#include "core/IConstEnum.h"
+#include "core/P.h"
+
+namespace ovra {
+
+// An enumeration that also hands its elements out as changeable objects. A step by
+// either next is a step of the enumeration.
+//
+//   P<IEnum> e = array->getEnum();
+//   while (e->hasMore()) { P<IBase> element = e->next(); ... }
+class IEnum : public virtual IConstEnum {
+public:
+  using IConstEnum::next;
+  // The current element as a changeable object, with a reference added, and a step
+  // forward; throws CEndOfEnumError when no element is left.
+  virtual P<IBase> next() = 0;
+};
+
+}  // namespace ovra

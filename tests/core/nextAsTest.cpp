@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "core/CEndOfEnumError.h"
+#include "core/IArray.h"
+#include "core/IConstEnum.h"
+#include "core/P.h"
+#include "core/nextAs.h"
+#include "tests/core/ArrayTestObjects.h"
+#include "text/IString.h"
+#include "text/String.h"
+
+namespace ovra {
+namespace {
+
+TEST(nextAsTest, CastsEachElementAndStepsAlsoWhenItIsNoString) {
+  String text("text");
+  P<IArray> array = createArray();
+  array->add(testing::CItem::create());
+  array->add(text.getPointer());
+  array->add(nullptr);
+  P<IConstEnum> e = array->getConstEnum();
+
+  EXPECT_EQ(nextAs<IString>(e), nullptr);
+  P<IString> found = nextAs<IString>(e);
+  EXPECT_EQ(found.get(), text.get());
+  EXPECT_EQ(nextAs<IString>(e), nullptr);
+  EXPECT_THROW(nextAs<IString>(e), CEndOfEnumError);
+}
+
+}  // namespace
+}  // namespace ovra
