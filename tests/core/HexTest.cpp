@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "core/CInvalidArgError.h"
+#include "core/CMemoryBlock.h"
+#include "core/CParseError.h"
+#include "core/Hex.h"
+#include "text/String.h"
+
+namespace {
+
+using ovra::CMemoryBlock;
+using ovra::P;
+using ovra::String;
+
+std::wstring wide(const String& text) {
+  String utf16 = ovra::toWCharString(text);
+  return std::wstring(static_cast<const wchar_t*>(utf16->data()),
+                      static_cast<size_t>(utf16->byteLength()) / sizeof(wchar_t));
+}
+
+std::vector<unsigned char> bytesOf(const CMemoryBlock& block) {
+  const unsigned char* data = block.getData();
+  return std::vector<unsigned char>(data, data + block.getSize());
+}
+
+TEST(HexTest, BytesToHex) {
+  const unsigned char bytes[] = {0x00, 0x9F, 0xAB};
+  EXPECT_EQ(L"009fab", wide(ovra::bytesToHex(bytes, 3)));
+  EXPECT_EQ(L"", wide(ovra::bytesToHex(bytes, 0)));
+  EXPECT_FALSE(ovra::bytesToHex(bytes, 0)->isNull());
+  EXPECT_THROW(ovra::bytesToHex(bytes, -1), ovra::CInvalidArgError);
+}
+
+TEST(HexTest, HexToBytes) {
+  P<CMemoryBlock> block = CMemoryBlock::create(0);
+  ovra::hexToBytes(String(L"009FaB"), block.get(), 0);
+  EXPECT_EQ((std::vector<unsigned char>{0x00, 0x9F, 0xAB}), bytesOf(*block));
+
+  // A last digit without a partner is ignored.
+  ovra::hexToBytes(String(L"abc"), block.get(), 0);
+  EXPECT_EQ((std::vector<unsigned char>{0xAB}), bytesOf(*block));
+
+  ovra::hexToBytes(String(L""), block.get(), 0);
+  EXPECT_EQ(0, block->getSize());
+}
+
+TEST(HexTest, HexToBytesAtAnOffset) {
+  P<CMemoryBlock> block = CMemoryBlock::create(10);
+  block->fill(0x11);
+  ovra::hexToBytes(String(L"a0b1"), block.get(), 4);
+  EXPECT_EQ((std::vector<unsigned char>{0x11, 0x11, 0x11, 0x11, 0xA0, 0xB1}), bytesOf(*block));
+}
+
+TEST(HexTest, RoundTripOfEveryByte) {
+  std::vector<unsigned char> bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<unsigned char>(i));
+  String hex = ovra::bytesToHex(bytes.data(), static_cast<int32_t>(bytes.size()));
+  EXPECT_EQ(512, hex->length());
+  P<CMemoryBlock> block = CMemoryBlock::create(0);
+  ovra::hexToBytes(hex, block.get(), 0);
+  EXPECT_EQ(bytes, bytesOf(*block));
+  // Upper-case UTF-16 text reads the same.
+  std::wstring upper = wide(hex);
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(towupper(c));
+  ovra::hexToBytes(String(upper.c_str()), block.get(), 0);
+  EXPECT_EQ(bytes, bytesOf(*block));
+}
+
+TEST(HexTest, NonDigitsFailAfterThePairsBeforeThem) {
+  P<CMemoryBlock> block = CMemoryBlock::create(0);
+  for (const wchar_t* text : {L"0g", L"g0", L"12 4", L"-1", L"\u0661\u0662"}) {
+    SCOPED_TRACE(text);
+    try {
+      ovra::hexToBytes(String(text), block.get(), 0);
+      ADD_FAILURE() << "no error";
+    } catch (const ovra::CParseError& e) {
+      EXPECT_STREQ("Error parsing hex data.", e.what());
+      EXPECT_EQ(L"Parse error", wide(e.getTitle()));
+    }
+  }
+  block->setSize(0);
+  EXPECT_THROW(ovra::hexToBytes(String(L"a1b2zz c3"), block.get(), 0), ovra::CParseError);
+  ASSERT_EQ(4, block->getSize());
+  EXPECT_EQ(0xA1, block->getData()[0]);
+  EXPECT_EQ(0xB2, block->getData()[1]);
+}
+
+}  // namespace
