@@ -1,5 +1,13 @@
 #include "core/CException.h"
 
+#include <cstdint>
+
+#include "core/CMemoryBlock.h"
+#include "core/CThreadLocalStorage.h"
+#include "core/Cast.h"
+#include "core/IMemoryBlock.h"
+#include "core/Services.h"
+#include "text/CCPCharEncoding.h"
 #include "text/ICharEncoding.h"
 
 namespace ovra {
@@ -17,10 +25,21 @@ const char* CException::what() const noexcept {
   try {
     if (description->hasEncoding(kCPEncodingId) && description->isTerminated())
       return static_cast<const char*>(description->data());
-    whatText = toCPString(description);
-    return static_cast<const char*>(whatText->data());
+    String converted = toCPString(description);
+    // The converted string is terminated: its terminator is copied with the text.
+    int32_t size = converted->byteLength() + cpEncodedLength(0);
+    P<CThreadLocalStorage>& slot = getThreadLocalStorage();
+    IMemoryBlock* buffer = cast<IMemoryBlock>(slot->getObject());
+    if (!buffer) {
+      P<CMemoryBlock> made = CMemoryBlock::create(size);
+      slot->setObject(made.get());
+      buffer = made.get();
+    }
+    buffer->assign(converted->data(), size);
+    return reinterpret_cast<const char*>(buffer->getData());
   } catch (...) {
-    // what() must not throw; a text that cannot be converted is reported plainly.
+    // what() must not throw: when the text cannot be converted or buffered, a fixed one
+    // stands in.
     return "(the error text could not be converted)";
   }
 }

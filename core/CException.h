@@ -20,7 +20,9 @@ public:
   CException(const CException& other);
   ~CException() override;
 
-  // The description as a NUL-terminated text in the C runtime's code page.
+  // The description as a NUL-terminated text in the C runtime's code page. A description
+  // that is such a text already is handed out itself; any other is converted into a
+  // buffer of the calling thread, valid until that thread's next conversion.
   const char* what() const noexcept override;
   virtual String getTitle() const;
   virtual String getDescription() const;
@@ -35,8 +37,6 @@ protected:
 private:
   String title;
   String description;
-  // The code-page copy that what() hands out when the description is not one already.
-  mutable String whatText;
 };
 
 }  // namespace ovra

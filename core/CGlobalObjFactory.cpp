@@ -3,13 +3,13 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "core/CMutexLock.h"
 #include "core/IMutex.h"
 #include "core/IMutexFactory.h"
 #include "core/Mutex.h"
+#include "core/StartUpGlobals.h"
 
 namespace ovra {
 
@@ -25,8 +25,14 @@ struct InstanceBlock {
   std::atomic<uint32_t> ready[2];
   std::atomic<uint32_t> destroyed[2];
   std::atomic<bool> made;
+  // The thread that is making the registry, 0 when none is.
+  std::atomic<DWORD> makingThread;
+  // Set while the exit-time release runs the registry's teardown.
+  std::atomic<bool> tearingDown;
+  // Serves the requests that come after the teardown; never released.
+  std::atomic<CGlobalObjFactory*> lateRegistry;
 };
-InstanceBlock instance = {nullptr, {0, 0}, {0, 0}, false};
+InstanceBlock instance = {nullptr, {0, 0}, {0, 0}, false, 0, false, nullptr};
 
 bool isReady() {
   return instance.ready[0].load(std::memory_order_acquire) == kReady[0] &&
@@ -57,6 +63,7 @@ void CGlobalObjFactory::makeInstance() {
   {
     CMutexLock lock(getGlobalMutex());
     if (instance.made.load()) return;
+    instance.makingThread.store(GetCurrentThreadId());
     instance.made.store(true);
     instance.ready[0].store(0);
     instance.ready[1].store(0);
@@ -65,24 +72,52 @@ void CGlobalObjFactory::makeInstance() {
     } catch (...) {
       // A later request tries again rather than waiting for an attempt nobody makes.
       instance.made.store(false);
+      instance.makingThread.store(0);
       throw;
     }
+    instance.makingThread.store(0);
     instance.ready[0].store(kReady[0], std::memory_order_release);
     instance.ready[1].store(kReady[1], std::memory_order_release);
   }
-  std::atexit(&releaseAtExit);
+  // The registry is usually made while start-up makes the window-class name; its
+  // teardown must still run before the start-up globals are released.
+  atExitBeforeStartUpGlobals(&releaseAtExit);
 }
 
 P<CGlobalObjFactory> CGlobalObjFactory::getInstance() {
   for (;;) {
     if (isReady()) return P<CGlobalObjFactory>(instance.registry);
-    if (isDestroyed())
-      throw std::logic_error("the registry of global objects was asked for after its teardown");
-    if (!instance.made.load())
+    if (isDestroyed()) return getInstanceAfterTeardown();
+    if (!instance.made.load()) {
       makeInstance();
-    else
+    } else if (instance.makingThread.load() == GetCurrentThreadId()) {
+      // Waiting here would wait for ever, for this very thread.
+      throw std::logic_error(
+          "the registry of global objects was asked for while it was being made");
+    } else {
       Sleep(1);  // another thread is making it
+    }
   }
+}
+
+P<CGlobalObjFactory> CGlobalObjFactory::getInstanceAfterTeardown() {
+  // While the teardown runs the registry is still whole: a request from a singleton's
+  // destructor finds the singletons not yet released, and what it makes anew is
+  // appended to the creation order and released by the same teardown.
+  if (instance.tearingDown.load()) return P<CGlobalObjFactory>(instance.registry);
+  CGlobalObjFactory* late = instance.lateRegistry.load();
+  if (!late) {
+    OutputDebugStringW(L"ovra: a global object was requested after the teardown of the "
+                       L"registry of global objects; it will not be released.\n");
+    // Without the process-wide lock, which may be gone by now; a thread that loses the
+    // race gives its registry up.
+    CGlobalObjFactory* made = new CGlobalObjFactory();
+    if (instance.lateRegistry.compare_exchange_strong(late, made))
+      late = made;
+    else
+      made->release();
+  }
+  return P<CGlobalObjFactory>(late);
 }
 
 void CGlobalObjFactory::releaseAtExit() {
@@ -90,8 +125,11 @@ void CGlobalObjFactory::releaseAtExit() {
   instance.ready[1].store(0);
   instance.destroyed[0].store(kDestroyed[0]);
   instance.destroyed[1].store(kDestroyed[1]);
-  // The pointer itself stays: nothing may reach the registry through it any more.
+  // The pointer itself stays; requests reach the registry through it only while its
+  // destructor runs the teardown.
+  instance.tearingDown.store(true);
   instance.registry->release();
+  instance.tearingDown.store(false);
 }
 
 CGlobalObjFactory::IPtrHolder* CGlobalObjFactory::find(uintptr_t key) {
@@ -137,12 +175,25 @@ void* CGlobalObjFactory::getHolderCell(const void* key, HolderMaker makeHolder,
 }
 
 void CGlobalObjFactory::teardown() {
-  // Last made, first released: a service goes before the services it used.
-  while (!creationOrder.empty()) {
-    IPtrHolder* holder = creationOrder.back();
-    creationOrder.pop_back();
+  // Last made, first released: a service goes before the services it used. Each holder
+  // leaves the map before its singleton goes, so that a request made by a destructor
+  // never finds a released object; what such a request makes anew is released in turn.
+  for (;;) {
+    IPtrHolder* holder = nullptr;
+    {
+      CMutexLock lock(mapLock);
+      if (creationOrder.empty()) break;
+      holder = creationOrder.back();
+      creationOrder.pop_back();
+      for (auto it = holders.begin(); it != holders.end(); ++it) {
+        if (it->second != holder) continue;
+        holders.erase(it);
+        break;
+      }
+    }
     holder->destroy();
   }
+  CMutexLock lock(mapLock);
   holders.clear();
 }
 

@@ -45,8 +45,12 @@ public:
   };
 
   // The registry, made on the first call under the process-wide lock. Throws
-  // std::logic_error once teardown has begun: the singletons are gone by then, and an
-  // error of the library's own would need them to be built.
+  // std::logic_error when what the registry's constructor does asks for the registry.
+  // A request after teardown has begun is an error of the caller, but one that exit-time
+  // code makes easily (a destructor that makes an empty String), so it neither throws
+  // nor waits: during the teardown the registry still serves it, and what it makes then
+  // is released by the teardown in turn; after the teardown a registry of its own,
+  // never released, serves such late requests.
   static P<CGlobalObjFactory> getInstance();
 
   // The singleton under `key`, made by `creator` when it is missing. The reference
@@ -77,6 +81,7 @@ private:
   void teardown();
 
   static void makeInstance();
+  static P<CGlobalObjFactory> getInstanceAfterTeardown();
   static void releaseAtExit();
 
   std::map<uintptr_t, IPtrHolder*> holders;

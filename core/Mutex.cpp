@@ -6,40 +6,39 @@
 
 namespace ovra {
 
+namespace {
+
+// Constant-initialised, and released explicitly at exit, so that the pointer stays a
+// valid (null) object after its release for whatever exit-time code still runs.
+TStaticCell<P<IMutexFactory>> mutexFactory;
+bool mutexFactoryMade = false;
+
+void releaseMutexFactory() {
+  mutexFactory.value.reset();
+}
+
+}  // namespace
+
 P<IMutexFactory>& getMutexFactory() {
-  // A function-local static: made on the first call, released at exit in reverse order
-  // of registration, so after everything that was made with it.
-  static P<IMutexFactory> factory = createMutexFactory();
-  return factory;
+  // The first call comes from the first start-up initialiser, so this release is
+  // registered before every other and runs after every other at exit.
+  if (!mutexFactoryMade) {
+    mutexFactoryMade = true;
+    mutexFactory.value = createMutexFactory();
+    std::atexit(&releaseMutexFactory);
+  }
+  return mutexFactory.value;
 }
 
 P<IMutex> createMutex() {
-  return getMutexFactory()->createMutex();
+  if (IMutexFactory* factory = getMutexFactory().get()) return factory->createMutex();
+  // Exit-time code that runs after the factory's release still gets a working lock.
+  return createMutexFactory()->createMutex();
 }
 
 void initMutex(P<IMutex>& member) {
   member = nullptr;
   member = createMutex();
-}
-
-namespace {
-
-TStaticCell<P<IMutex>> globalMutex;
-bool globalMutexMade = false;
-
-void releaseGlobalMutex() {
-  globalMutex.value.reset();
-}
-
-}  // namespace
-
-P<IMutex>& getGlobalMutex() {
-  if (!globalMutexMade) {
-    globalMutexMade = true;
-    initMutex(globalMutex.value);
-    std::atexit(&releaseGlobalMutex);
-  }
-  return globalMutex.value;
 }
 
 }  // namespace ovra

@@ -11,13 +11,15 @@ namespace ovra {
 // factory, and this one works before the registry exists and after its teardown.
 P<IMutexFactory>& getMutexFactory();
 
-// A new local mutex from the process-wide factory.
+// A new local mutex from the process-wide factory (after its release at unload, from a
+// factory made for the call).
 P<IMutex> createMutex();
 
 // Sets `member` to a new local mutex, releasing whatever it held.
 void initMutex(P<IMutex>& member);
 
 // The process-wide lock: guards the making of the registry and the start of threads.
+// Made at start-up (core/StartUpGlobals.cpp), or on the spot by an earlier call.
 P<IMutex>& getGlobalMutex();
 
 // The creator of the Windows mutex factory.

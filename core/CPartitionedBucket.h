@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/CObject.h"
+#include "core/CValueList.h"
+#include "core/IArray.h"
+#include "core/IPartitionedBucket.h"
+#include "core/P.h"
+#include "text/String.h"
+
+namespace ovra {
+
+// The partitioned bucket behind IPartitionedBucket: one CArray per partition, looked up
+// by name in a case-insensitive value list, so Net and NET are one partition, reported
+// under the name it was made with. Operations on all partitions visit them in the
+// list's name order (table order, not the order of creation). The bucket takes no
+// lock; its owner guards it.
+//
+//   P<IPartitionedBucket> parts = CPartitionedBucket::create();
+//   parts->add(String(L"Net"), object);
+//   P<IEnum> all = parts->getEnum(String(String::Null()));
+class CPartitionedBucket : public CObject, public virtual IPartitionedBucket {
+public:
+  CPartitionedBucket();
+  CPartitionedBucket(const CPartitionedBucket&) = delete;
+  CPartitionedBucket& operator=(const CPartitionedBucket&) = delete;
+
+  static P<CPartitionedBucket> create();
+
+  void add(const String& partition, const P<IBase>& object) override;
+  void addAll(const String& partition, IEnum& objects) override;
+  bool remove(const String& partition, const P<IBase>& object) override;
+  void removeAll(const String& partition, IEnum& objects) override;
+  void clear(const String& partition) override;
+  int size(const String& partition) const override;
+  bool contains(const String& partition, const P<IBase>& object) const override;
+  P<IEnum> getEnum(const String& partition) const override;
+  P<IConstEnum> getConstEnum(const String& partition) const override;
+  bool isEmpty(const String& partition) const override;
+  void removeAll(const String& partition) override;
+  void trimToSize(const String& partition) override;
+
+private:
+  // The partition's array, null when there is none.
+  P<IArray> getPartition(const String& name) const;
+  P<IArray> getOrMakePartition(const String& name, const char* method);
+
+  CValueList partitions;
+};
+
+}  // namespace ovra

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/CObject.h"
+
+namespace ovra {
+
+// The common base of every TSimpleHashTable instance: it makes each one a counted
+// object, and adds nothing else.
+class CSimpleHashTableTemplateBase : public CObject {};
+
+}  // namespace ovra

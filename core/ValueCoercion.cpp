@@ -1,0 +1,75 @@
+#include "core/ValueCoercion.h"
+
+#include <cmath>
+
+#include "core/Cast.h"
+#include "core/IBool.h"
+#include "core/IDouble.h"
+#include "core/IFloat.h"
+#include "core/IInt.h"
+#include "core/IInt64.h"
+
+namespace ovra {
+
+namespace {
+
+// Truncates toward zero when the result fits the integer type; a NaN or a value out of
+// its range is not a number of that type, so the caller's default stands in for it
+// (the bare conversion would be undefined).
+template <class Int>
+Int truncated(double value, Int def) {
+  const double whole = std::trunc(value);
+  // Both bounds are powers of two, so they are exact as doubles.
+  const double low = -std::ldexp(1.0, 8 * sizeof(Int) - 1);
+  const double high = std::ldexp(1.0, 8 * sizeof(Int) - 1);
+  if (!(whole >= low && whole < high)) return def;
+  return static_cast<Int>(whole);
+}
+
+}  // namespace
+
+bool toBool(const IBase* object, bool def) {
+  if (const IBool* box = cast<IBool>(object)) return box->getValue();
+  return def;
+}
+
+int toInt(const IBase* object, int def) {
+  if (const IInt* box = cast<IInt>(object)) return box->getValue();
+  if (const IInt64* box = cast<IInt64>(object)) {
+    // The low 32 bits in two's complement.
+    return static_cast<int>(static_cast<uint32_t>(box->getValue()));
+  }
+  if (const IDouble* box = cast<IDouble>(object)) return truncated<int>(box->getValue(), def);
+  if (const IFloat* box = cast<IFloat>(object)) return truncated<int>(box->getValue(), def);
+  return def;
+}
+
+int64_t toInt64(const IBase* object, int64_t def) {
+  if (const IInt64* box = cast<IInt64>(object)) return box->getValue();
+  if (const IDouble* box = cast<IDouble>(object)) {
+    return truncated<int64_t>(box->getValue(), def);
+  }
+  if (const IInt* box = cast<IInt>(object)) return box->getValue();
+  if (const IFloat* box = cast<IFloat>(object)) {
+    return truncated<int64_t>(box->getValue(), def);
+  }
+  return def;
+}
+
+float toFloat(const IBase* object, float def) {
+  if (const IFloat* box = cast<IFloat>(object)) return box->getValue();
+  if (const IDouble* box = cast<IDouble>(object)) return static_cast<float>(box->getValue());
+  if (const IInt64* box = cast<IInt64>(object)) return static_cast<float>(box->getValue());
+  if (const IInt* box = cast<IInt>(object)) return static_cast<float>(box->getValue());
+  return def;
+}
+
+double toDouble(const IBase* object, double def) {
+  if (const IDouble* box = cast<IDouble>(object)) return box->getValue();
+  if (const IFloat* box = cast<IFloat>(object)) return box->getValue();
+  if (const IInt64* box = cast<IInt64>(object)) return static_cast<double>(box->getValue());
+  if (const IInt* box = cast<IInt>(object)) return box->getValue();
+  return def;
+}
+
+}  // namespace ovra

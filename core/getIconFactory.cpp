@@ -1,0 +1,16 @@
+#include "core/CGlobalObjFactory.h"
+#include "core/Services.h"
+#include "win32/filesystem/CIconFactory.h"
+
+namespace ovra {
+
+P<IIconFactory>& getIconFactory() {
+  static char key;
+  return getGlobalObject<IIconFactory>(&key, &createIconFactory);
+}
+
+P<IIconFactory> createIconFactory() {
+  return win32::CIconFactory::create();
+}
+
+}  // namespace ovra

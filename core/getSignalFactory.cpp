@@ -1,0 +1,21 @@
+#include "core/CGlobalObjFactory.h"
+#include "core/Services.h"
+#include "win32/system/CSignalFactory.h"
+#include "win32/system/ISignal.h"
+
+namespace ovra {
+
+P<ISignalFactory>& getSignalFactory() {
+  static char key;
+  return getGlobalObject<ISignalFactory>(&key, &createSignalFactory);
+}
+
+P<ISignalFactory> createSignalFactory() {
+  return win32::CSignalFactory::create();
+}
+
+P<ISignal> createSignal() {
+  return getSignalFactory()->createSignal();
+}
+
+}  // namespace ovra

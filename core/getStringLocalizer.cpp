@@ -1,0 +1,12 @@
+#include "core/CGlobalObjFactory.h"
+#include "core/IStringLocalizer.h"
+#include "core/StringLocalizer.h"
+
+namespace ovra {
+
+P<IStringLocalizer>& getStringLocalizer() {
+  static char key;
+  return getGlobalObject<IStringLocalizer>(&key, &createStringLocalizer);
+}
+
+}  // namespace ovra

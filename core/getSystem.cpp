@@ -1,0 +1,16 @@
+#include "core/CGlobalObjFactory.h"
+#include "core/Services.h"
+#include "win32/system/CSystem.h"
+
+namespace ovra {
+
+P<ISystem>& getSystem() {
+  static char key;
+  return getGlobalObject<ISystem>(&key, &createSystem);
+}
+
+P<ISystem> createSystem() {
+  return win32::CSystem::create();
+}
+
+}  // namespace ovra

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+#include "core/CCastError.h"
+#include "core/CEndOfEnumError.h"
+#include "core/CEndOfStreamError.h"
+#include "core/CError.h"
+#include "core/CException.h"
+#include "core/CFileAccessDeniedError.h"
+#include "core/CFileError.h"
+#include "core/CFileNotFoundError.h"
+#include "core/CInvalidArgError.h"
+#include "core/CInvalidObjectStateError.h"
+#include "core/CInvalidVolumeIDError.h"
+#include "core/CMethodNotImplementedError.h"
+#include "core/CNoSuchObjectError.h"
+#include "core/CObject.h"
+#include "core/CObjectError.h"
+#include "core/COutOfmemoryException.h"
+#include "core/CParseError.h"
+#include "core/CReadOnlyError.h"
+#include "core/CStreamClosedError.h"
+#include "core/CStreamError.h"
+#include "core/CURIError.h"
+#include "core/CURIFormatError.h"
+#include "core/CURITypeNotSupportedError.h"
+#include "core/ClassName.h"
+#include "core/localize.h"
+#include "streams/IURI.h"
+#include "text/ICharEncoding.h"
+#include "text/String.h"
+
+namespace ovra {
+namespace {
+
+std::string utf8(const String& text) {
+  String converted = toUTF8String(text);
+  return std::string(static_cast<const char*>(converted->data()),
+                     static_cast<size_t>(converted->byteLength()));
+}
+
+// A plain object that counts its destructions, to watch what the errors keep alive.
+class CThing : public CObject {
+public:
+  explicit CThing(int* destroyed = nullptr) : destroyed(destroyed) {}
+  ~CThing() override {
+    if (destroyed) ++*destroyed;
+  }
+
+private:
+  int* destroyed;
+};
+
+// The least URI the errors need: a text and independent copies.
+class CTextURI : public CObject, public virtual IURI {
+public:
+  explicit CTextURI(const char* text) : text(text) {}
+  P<IURI> clone() const override { return P<IURI>::adopt(new CTextURI(text)); }
+  String& toString(String& out) const override {
+    out = String(text);
+    return out;
+  }
+
+private:
+  const char* text;
+};
+
+String nullText() {
+  return String(String::Null());
+}
+
+const std::string kThingText = "object: " + getClassName(typeid(CThing)) + " object";
+const CThing kThing;
+
+struct ErrorCase {
+  const char* name;
+  std::function<void()> raise;
+  const std::type_info& type;
+  std::string title;
+  std::string description;
+};
+
+const CTextURI kRegistryURI("registry:HKEY_CURRENT_USER/Software");
+const CTextURI kFileURI("file:///C:/a.txt");
+
+std::vector<ErrorCase> errorCases() {
+  return {
+      {"CErrorDefaults", [] { throw CError(nullText(), nullText()); }, typeid(CError), "Error",
+       "Unspecified error"},
+      {"CErrorKeepsEmptyTexts", [] { throw CError(String(""), String("")); }, typeid(CError),
+       "", ""},
+      {"CException", [] { throw CException(String("plain"), String("Heading")); },
+       typeid(CException), "Heading", "plain"},
+      {"CObjectErrorUnknown", [] { throw CObjectError(nullptr, nullptr, nullText()); },
+       typeid(CObjectError), "Object error", "unknown object"},
+      {"CObjectErrorObject", [] { throw CObjectError(&kThing, nullptr, nullText()); },
+       typeid(CObjectError), "Object error", kThingText},
+      {"CObjectErrorPlaceholder",
+       [] { throw CObjectError(&kThing, nullptr, String("cannot change %OBJECTDESC% now")); },
+       typeid(CObjectError), "Object error", "cannot change " + kThingText + " now"},
+      {"CObjectErrorTypeOnly",
+       [] { throw CObjectError(nullptr, &typeid(CThing), String("[%OBJECTDESC%]")); },
+       typeid(CObjectError), "Object error",
+       "[object class: " + getClassName(typeid(CThing)) + "]"},
+      {"CInvalidArgErrorUnspecified",
+       [] { throw CInvalidArgError(String(""), String(""), nullptr, nullptr); },
+       typeid(CInvalidArgError), "Object error",
+       "An invalid argument was passed to method 'unspecified method' of '': "
+       "unspecified argument"},
+      {"CInvalidArgErrorNamed",
+       [] {
+         throw CInvalidArgError(String("negative width"),
+                                String("CStringFormat::goToNextFormatField"), &kThing, nullptr);
+       },
+       typeid(CInvalidArgError), "Object error",
+       "An invalid argument was passed to method 'CStringFormat::goToNextFormatField' of '" +
+           kThingText + "': negative width"},
+      {"CMethodNotImplementedErrorUnspecified",
+       [] { throw CMethodNotImplementedError(String(""), nullptr, nullptr); },
+       typeid(CMethodNotImplementedError), "Object error",
+       "Method not implemented (): unspecified method."},
+      {"CMethodNotImplementedErrorNamed",
+       [] { throw CMethodNotImplementedError(String("seek"), nullptr, &typeid(CThing)); },
+       typeid(CMethodNotImplementedError), "Object error",
+       "Method not implemented (object class: " + getClassName(typeid(CThing)) + "): seek."},
+      {"CInvalidObjectStateErrorEmptyDetail",
+       [] { throw CInvalidObjectStateError(String(""), nullptr, nullptr); },
+       typeid(CInvalidObjectStateError), "Object error",
+       "The object is in an invalid state (): ."},
+      {"CInvalidObjectStateErrorDetail",
+       [] { throw CInvalidObjectStateError(String("locked"), &kThing, nullptr); },
+       typeid(CInvalidObjectStateError), "Object error",
+       "The object is in an invalid state (" + kThingText + "): locked."},
+      {"CEndOfEnumError", [] { throw CEndOfEnumError(nullptr, nullptr); },
+       typeid(CEndOfEnumError), "Object error",
+       "The object is in an invalid state (): end of enumeration already reached."},
+      {"CCastError", [] { throw CCastError(&kThing, typeid(IURI)); }, typeid(CCastError),
+       "Cast error",
+       "Error casting a '" + getClassName(typeid(CThing)) + "' object to 'ovra::IURI'."},
+      {"CParseErrorDefault", [] { throw CParseError(nullText()); }, typeid(CParseError),
+       "Parse error", "Unspecified error"},
+      {"CParseError", [] { throw CParseError(String("port is not a number")); },
+       typeid(CParseError), "Parse error", "port is not a number"},
+      {"CNoSuchObjectErrorDefault", [] { throw CNoSuchObjectError(nullText()); },
+       typeid(CNoSuchObjectError), "Error", "No such object."},
+      {"CNoSuchObjectError", [] { throw CNoSuchObjectError(String("no drive Q:")); },
+       typeid(CNoSuchObjectError), "Error", "no drive Q:"},
+      {"CReadOnlyError", [] { throw CReadOnlyError(String("drive D:")); },
+       typeid(CReadOnlyError), "Error",
+       "The object (drive D:) is read-only and cannot be changed."},
+      {"CInvalidVolumeIDError", [] { throw CInvalidVolumeIDError(String("vol-7")); },
+       typeid(CInvalidVolumeIDError), "Invalid Volume ID Error", "Invalid volume id: vol-7"},
+      {"COutOfmemoryException", [] { throw COutOfmemoryException(nullText(), 1ull << 40); },
+       typeid(COutOfmemoryException), "OutOfMemory", "Unspecified error"},
+      {"CURIErrorNullDescriptionWithURI", [] { throw CURIError(nullText(), &kRegistryURI); },
+       typeid(CURIError), "Error", "Unspecified error"},
+      {"CURIErrorUnknownURI", [] { throw CURIError(String("cannot read %URI%")); },
+       typeid(CURIError), "Error", "cannot read <uri unknown>"},
+      {"CFileError", [] { throw CFileError(String("%URI% and %URI%")); }, typeid(CFileError),
+       "Error", "<uri unknown> and <uri unknown>"},
+      {"CFileNotFoundErrorGeneral", [] { throw CFileNotFoundError(); },
+       typeid(CFileNotFoundError), "Error", "The file was not found."},
+      {"CFileNotFoundErrorDescription",
+       [] { throw CFileNotFoundError(String("no %URI% here")); }, typeid(CFileNotFoundError),
+       "Error", "no <uri unknown> here"},
+      {"CURITypeNotSupportedErrorGeneral", [] { throw CURITypeNotSupportedError(); },
+       typeid(CURITypeNotSupportedError), "Error", "This type URI is not supported."},
+      {"CURITypeNotSupportedErrorQuotesText",
+       [] { throw CURITypeNotSupportedError(&kFileURI); }, typeid(CURITypeNotSupportedError),
+       "Error", "This type of URI ('file:///C:/a.txt') is not supported."},
+      {"CURIFormatErrorGeneral", [] { throw CURIFormatError(); }, typeid(CURIFormatError),
+       "Error", "The URI has an invalid format."},
+      {"CURIFormatErrorQuotesText", [] { throw CURIFormatError(&kRegistryURI); },
+       typeid(CURIFormatError), "Error",
+       "The URI ('registry:HKEY_CURRENT_USER/Software') has an invalid format."},
+      {"CStreamError", [] { throw CStreamError(String("stream broke")); },
+       typeid(CStreamError), "Error", "stream broke"},
+      {"CStreamClosedError", [] { throw CStreamClosedError(); }, typeid(CStreamClosedError),
+       "Error", "The stream has been closed."},
+      {"CEndOfStreamError", [] { throw CEndOfStreamError(); }, typeid(CEndOfStreamError),
+       "Error", "Unexpected end of data stream."},
+      {"CEndOfStreamErrorQuotesText", [] { throw CEndOfStreamError(&kRegistryURI); },
+       typeid(CEndOfStreamError), "Error",
+       "Unexpected end of data stream (uri: 'registry:HKEY_CURRENT_USER/Software')."},
+  };
+}
+
+TEST(ErrorsTest, EachClassHasItsTextsAndClonesToItsOwnClass) {
+  for (const ErrorCase& c : errorCases()) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.raise();
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const CException& e) {
+      EXPECT_EQ(getClassName(typeid(e)), getClassName(c.type));
+      EXPECT_EQ(utf8(e.getTitle()), c.title);
+      EXPECT_EQ(utf8(e.getDescription()), c.description);
+      EXPECT_EQ(std::string(e.what()), c.description);
+
+      P<CException> copy = e.clone();
+      EXPECT_EQ(getClassName(typeid(*copy)), getClassName(c.type));
+      EXPECT_EQ(copy->getReferenceCount(), 1);
+      // The copy shares the texts; nothing is copied deeply.
+      EXPECT_EQ(copy->getTitle().get(), e.getTitle().get());
+      EXPECT_EQ(copy->getDescription().get(), e.getDescription().get());
+    }
+  }
+}
+
+TEST(ErrorsTest, NullTextsOfCExceptionStayNull) {
+  CException e(nullText(), nullText());
+  EXPECT_TRUE(e.getTitle()->isNull());
+  EXPECT_TRUE(e.getDescription()->isNull());
+  EXPECT_STREQ(e.what(), "");
+}
+
+TEST(ErrorsTest, CallersTextsAreKeptAsTheirOwnObjects) {
+  String title("Heading");
+  String description(L"wide text");
+  CError e(description, title);
+  EXPECT_EQ(e.getTitle().get(), title.get());
+  EXPECT_EQ(e.getDescription().get(), description.get());
+}
+
+template <class Base>
+std::string catchAs() {
+  try {
+    throw CFileNotFoundError();
+  } catch (const Base& e) {
+    const std::exception* asStd = dynamic_cast<const std::exception*>(&e);
+    return asStd ? std::string(asStd->what()) : std::string("(no std::exception)");
+  } catch (...) {
+    return "(not caught by the base)";
+  }
+}
+
+TEST(ErrorsTest, CaughtUnderEveryBaseWithTheSameText) {
+  const std::string text = "The file was not found.";
+  EXPECT_EQ(catchAs<CFileNotFoundError>(), text);
+  EXPECT_EQ(catchAs<CFileError>(), text);
+  EXPECT_EQ(catchAs<CURIError>(), text);
+  EXPECT_EQ(catchAs<CError>(), text);
+  EXPECT_EQ(catchAs<CException>(), text);
+  EXPECT_EQ(catchAs<std::exception>(), text);
+  EXPECT_EQ(catchAs<CObject>(), text);
+  EXPECT_EQ(catchAs<CReferencable>(), text);
+  EXPECT_EQ(catchAs<IBase>(), text);
+}
+
+TEST(ErrorsTest, ObjectErrorsKeepTheirObjectAliveAlsoInClones) {
+  int destroyed = 0;
+  P<CException> copy;
+  {
+    P<CThing> thing = P<CThing>::adopt(new CThing(&destroyed));
+    CCastError e(thing.get(), typeid(IURI));
+    EXPECT_EQ(e.getObject(), thing.get());
+    EXPECT_EQ(*e.getType(), typeid(CThing));  // the object's own class, not the target
+    copy = e.clone();
+    EXPECT_EQ(thing->getReferenceCount(), 3);
+    const CCastError* cast = dynamic_cast<const CCastError*>(copy.get());
+    ASSERT_NE(cast, nullptr);
+    EXPECT_EQ(cast->getObject(), thing.get());
+  }
+  EXPECT_EQ(destroyed, 0);
+  copy.reset();
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ErrorsTest, UriErrorsKeepTheirOwnCopyOfTheURI) {
+  CURITypeNotSupportedError e(&kRegistryURI);
+  P<IURI> kept = e.getURI();
+  ASSERT_TRUE(kept);
+  EXPECT_NE(kept.get(), static_cast<const IURI*>(&kRegistryURI));
+  String text;
+  EXPECT_EQ(utf8(kept->toString(text)), "registry:HKEY_CURRENT_USER/Software");
+
+  // A clone shares the error's copy.
+  P<CException> copy = e.clone();
+  EXPECT_EQ(dynamic_cast<const CURIError&>(*copy).getURI().get(), kept.get());
+
+  EXPECT_TRUE(CEndOfStreamError(&kRegistryURI).getURI());
+  EXPECT_TRUE(CURIError(nullText(), &kRegistryURI).getURI());
+  EXPECT_FALSE(CFileNotFoundError().getURI());
+  EXPECT_FALSE(CURIFormatError().getURI());
+}
+
+TEST(ErrorsTest, OutOfMemoryCloneKeepsTheRequestedSize) {
+  COutOfmemoryException e(String("no room"), 123456789012ull);
+  P<CException> copy = e.clone();
+  const auto* same = dynamic_cast<const COutOfmemoryException*>(copy.get());
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->getRequestedSize(), 123456789012ull);
+  // Memory errors are no CError: handlers of the library's errors let them pass.
+  EXPECT_EQ(dynamic_cast<const CError*>(copy.get()), nullptr);
+}
+
+TEST(ErrorsTest, LocalizeAnswersWithTheCallersDefault) {
+  String fallback("end of enumeration already reached");
+  EXPECT_EQ(localize(String("ovra.CEndOfEnumError.desc"), fallback).get(), fallback.get());
+}
+
+TEST(ErrorsTest, WhatHandsOutACodePageDescriptionItself) {
+  CError e(String("code-page text"), nullText());
+  const char* first = e.what();
+  EXPECT_EQ(static_cast<const void*>(first), e.getDescription()->data());
+  EXPECT_EQ(e.what(), first);
+}
+
+TEST(ErrorsTest, WhatConvertsOtherEncodingsToTheCodePage) {
+  CError e(String(L"wide \u4E00text"), nullText());
+  ASSERT_FALSE(e.getDescription()->hasEncoding(kCPEncodingId));
+  // The ideograph has no place in the code page and is left out.
+  EXPECT_STREQ(e.what(), "wide text");
+}
+
+TEST(ErrorsTest, WhatConvertsIntoOneBufferPerThread) {
+  CError first(String(L"first text"), nullText());
+  CError second(String(L"second"), nullText());
+  const char* firstText = first.what();
+  EXPECT_STREQ(firstText, "first text");
+  const char* secondText = second.what();
+  EXPECT_STREQ(secondText, "second");
+  // The thread's buffer is shared by every conversion on it.
+  EXPECT_EQ(secondText, firstText);
+  EXPECT_STREQ(firstText, "second");
+
+  const char* otherThreadText = nullptr;
+  std::string seenOnOtherThread;
+  std::thread other([&] {
+    otherThreadText = first.what();
+    seenOnOtherThread = otherThreadText;
+  });
+  other.join();
+  EXPECT_EQ(seenOnOtherThread, "first text");
+  EXPECT_NE(otherThreadText, firstText);
+  EXPECT_STREQ(firstText, "second");
+}
+
+}  // namespace
+}  // namespace ovra

@@ -1,0 +1,106 @@
+// A DLL that watches the library's unload from the inside: a singleton whose destructor,
+// run by the registry's teardown, looks at the start-up globals and asks the registry
+// for more; and an object destroyed after every exit-time release of the library, which
+// asks once more.
+#include <string>
+
+#include "core/CGlobalObjFactory.h"
+#include "core/IMutex.h"
+#include "core/Mutex.h"
+#include "core/StartUpGlobals.h"
+#include "text/CUnicodeTables.h"
+#include "text/String.h"
+
+namespace {
+
+using ovra::P;
+using Log = void (*)(const char*);
+Log logLine = nullptr;
+
+class CNamed : public ovra::CObject {
+public:
+  explicit CNamed(const char* name) : name(name) {}
+  ~CNamed() override {
+    if (logLine) logLine(name);
+  }
+
+private:
+  const char* name;
+};
+
+char earlyKey;
+char observerKey;
+char newestKey;
+char lateKey;
+char afterKey;
+CNamed* early = nullptr;
+int newestMade = 0;
+
+P<CNamed> createEarly() {
+  early = new CNamed("early");
+  return P<CNamed>::adopt(early);
+}
+P<CNamed> createNewest() {
+  ++newestMade;
+  return P<CNamed>::adopt(new CNamed("newest"));
+}
+P<CNamed> createLate() { return P<CNamed>::adopt(new CNamed("late")); }
+P<CNamed> createAfter() { return P<CNamed>::adopt(new CNamed("after")); }
+
+// Released by the teardown right after "newest", the one made after it.
+class CObserver : public ovra::CObject {
+public:
+  ~CObserver() override {
+    std::string line = "observer:";
+    line += ovra::CUnicodeTables::toUpper('a') == 'A' ? " tables" : " no-tables";
+    line += ovra::win32::getMessageWindowClassName() ==
+                    ovra::String(L"ovra.win32.CMessageWindow.WindowClass")
+                ? " name"
+                : " no-name";
+    P<ovra::IMutex>& lock = ovra::getGlobalMutex();
+    if (lock && lock->tryLock(0)) {
+      lock->unlock();
+      line += " lock";
+    } else {
+      line += " no-lock";
+    }
+    line += ovra::getMutexFactory() ? " factory" : " no-factory";
+    // Requests during the teardown: a shared string, a singleton not yet released, one
+    // already released (made anew rather than found) and one never made before.
+    ovra::String empty;
+    line += empty->isEmpty() ? " string" : " no-string";
+    line += ovra::getGlobalObject<CNamed>(&earlyKey, &createEarly).get() == early ? " early"
+                                                                                 : " no-early";
+    ovra::getGlobalObject<CNamed>(&newestKey, &createNewest);
+    line += newestMade == 2 ? " newest" : " no-newest";
+    ovra::getGlobalObject<CNamed>(&lateKey, &createLate);
+    logLine(line.c_str());
+  }
+};
+
+P<CObserver> createObserver() { return P<CObserver>::adopt(new CObserver()); }
+
+// Made before the library's start-up initialisers, so destroyed after all of the
+// library's exit-time releases.
+struct AfterEverything {
+  AfterEverything() {}
+  ~AfterEverything() {
+    if (!logLine) return;
+    ovra::String text = ovra::String::copyOf("after");
+    P<CNamed>& late = ovra::getGlobalObject<CNamed>(&afterKey, &createAfter);
+    P<ovra::IMutex> lock = ovra::createMutex();
+    lock->lock();
+    lock->unlock();
+    logLine(late && text->length() == 5 ? "after: served" : "after: failed");
+  }
+};
+AfterEverything afterEverything __attribute__((init_priority(101)));
+
+}  // namespace
+
+extern "C" __declspec(dllexport) void probeStart(Log log) {
+  logLine = log;
+  ovra::getGlobalObject<CNamed>(&earlyKey, &createEarly);
+  ovra::getGlobalObject<CObserver>(&observerKey, &createObserver);
+  ovra::getGlobalObject<CNamed>(&newestKey, &createNewest);
+}

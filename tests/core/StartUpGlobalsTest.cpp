@@ -1,0 +1,52 @@
+#include "core/StartUpGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/IMutex.h"
+#include "core/Mutex.h"
+#include "support/TestLibrary.h"
+#include "text/CUnicodeTables.h"
+
+namespace ovra {
+namespace {
+
+TEST(StartUpGlobalsTest, TheGlobalsAreMadeWhileTheModuleLoads) {
+  EXPECT_NE(getMutexFactory().get(), nullptr);
+  P<IMutex>& lock = getGlobalMutex();
+  ASSERT_NE(lock.get(), nullptr);
+  EXPECT_EQ(&getGlobalMutex(), &lock);
+  EXPECT_EQ(getGlobalMutex().get(), lock.get()) << "the lock is made once";
+  EXPECT_TRUE(win32::getMessageWindowClassName() ==
+              String(L"ovra.win32.CMessageWindow.WindowClass"));
+  EXPECT_GT(CUnicodeTables::getCharCount(), 0);
+  EXPECT_EQ(CUnicodeTables::toLower(0x41), 0x61u);
+}
+
+std::string unloadLog;
+void logLine(const char* line) {
+  unloadLog += line;
+  unloadLog += '|';
+}
+
+TEST(StartUpGlobalsTest, UnloadTearsTheRegistryDownBeforeTheStartUpGlobals) {
+  unloadLog.clear();
+  {
+    testsupport::TestLibrary probe(testsupport::besideTestProgram(L"exit_order_probe.dll"));
+    auto start = probe.function<void (*)(void (*)(const char*))>("probeStart");
+    start(&logLine);
+    EXPECT_EQ(unloadLog, "");
+    probe.unload();
+  }
+  // The observer's destructor still found every start-up global, and its requests to
+  // the registry were served: "newest" (released just before) was made anew, and it and
+  // "late" go right after the observer. After the library's last release a late request
+  // is still served, not refused.
+  EXPECT_EQ(unloadLog,
+            "newest|observer: tables name lock factory string early newest|late|newest|early|"
+            "after: served|");
+}
+
+}  // namespace
+}  // namespace ovra

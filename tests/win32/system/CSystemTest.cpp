@@ -1,0 +1,34 @@
+#include "win32/system/CSystem.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "core/Cast.h"
+#include "core/Services.h"
+
+namespace ovra::win32 {
+namespace {
+
+// First in the file: the system object is made here.
+TEST(CSystemTest, MakingItTurnsTheErrorDialogsOff) {
+  SetErrorMode(0);
+  getSystem();
+  const UINT mode = SetErrorMode(0);
+  SetErrorMode(mode);
+  EXPECT_EQ(mode & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),
+            static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
+}
+
+TEST(CSystemTest, TheSystemObjectIsTheWindowsOne) {
+  P<ISystem> system = getSystem();
+  IWin32System* windows = castChecked<IWin32System>(system.get());
+  ASSERT_NE(windows, nullptr);
+  OSVERSIONINFOW info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  ASSERT_TRUE(GetVersionExW(&info));
+  EXPECT_EQ(windows->isNT(), info.dwPlatformId == VER_PLATFORM_WIN32_NT);
+}
+
+}  // namespace
+}  // namespace ovra::win32

@@ -1,0 +1,99 @@
+#include "win32/system/CThreadManager.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/CError.h"
+#include "core/CThreadLocalStorage.h"
+#include "core/Services.h"
+#include "win32/system/Callback.h"
+#include "win32/system/IThread.h"
+#include "win32/system/ISignal.h"
+
+namespace ovra {
+namespace {
+
+TEST(CThreadManagerTest, TellsTheCallingThreadsId) {
+  P<IThreadManager> threads = getThreadManager();
+  EXPECT_EQ(threads->getCurrentThreadId(), static_cast<uint64_t>(GetCurrentThreadId()));
+  uint64_t other = 0;
+  DWORD otherWin32 = 0;
+  std::thread thread([&] {
+    other = threads->getCurrentThreadId();
+    otherWin32 = GetCurrentThreadId();
+  });
+  thread.join();
+  EXPECT_EQ(other, static_cast<uint64_t>(otherWin32));
+  EXPECT_NE(other, threads->getCurrentThreadId());
+}
+
+TEST(CThreadManagerTest, SleepSuspendsTheCallingThread) {
+  const DWORD start = GetTickCount();
+  getThreadManager()->sleep(60);
+  EXPECT_GE(GetTickCount() - start, 40u);
+}
+
+// A thread body: keeps an object in thread-local storage and waits for its go.
+class CBody : public CObject {
+public:
+  explicit CBody(std::atomic<int>* destroyed) : destroyed(destroyed), go(createSignal()) {}
+  ~CBody() override { ++*destroyed; }
+
+  static void run(void* argument) {
+    CBody* self = static_cast<CBody*>(argument);
+    self->threadId = GetCurrentThreadId();
+    self->go->wait(-1);
+    getThreadLocalStorage()->setObject(P<IBase>::adopt(new CBody(self->destroyed)).get());
+  }
+
+  std::atomic<int>* destroyed;
+  P<ISignal> go;
+  DWORD threadId = 0;
+};
+
+Callback callbackFor(CBody* body, bool holding) {
+  Callback callback;
+  callback.object = PFrail<IBase>(body, holding);
+  callback.function = &CBody::run;
+  callback.argument = body;
+  return callback;
+}
+
+TEST(CThreadManagerTest, AThreadRunsItsBodyAndDropsItsStorageAtTheEnd) {
+  std::atomic<int> destroyed{0};
+  P<CBody> body = P<CBody>::adopt(new CBody(&destroyed));
+  P<IThread> thread = getThreadManager()->createThread(callbackFor(body.get(), true));
+  try {
+    thread->join(10);
+    ADD_FAILURE() << "join returned before the body did";
+  } catch (const CError& e) {
+    EXPECT_TRUE(e.getDescription() == String("timeout for thread join reached"));
+  }
+  body->go->set();
+  thread->join(0);
+  EXPECT_NE(body->threadId, GetCurrentThreadId());
+  // The object the body kept in thread-local storage went with the thread's record.
+  EXPECT_EQ(destroyed.load(), 1);
+  thread->join(-1);
+  thread->join(5);
+}
+
+TEST(CThreadManagerTest, ARunningThreadKeepsItselfAndAHeldBodyAlive) {
+  std::atomic<int> destroyed{0};
+  CBody* body = new CBody(&destroyed);
+  P<ISignal> go = body->go;
+  P<IThread> thread = getThreadManager()->createThread(callbackFor(body, true));
+  body->release();  // the callback's reference keeps it
+  thread = nullptr;
+  go->set();
+  // The thread object, and with it the body, goes when the thread ends.
+  for (int i = 0; i < 500 && destroyed.load() < 2; ++i) Sleep(10);
+  EXPECT_EQ(destroyed.load(), 2);
+}
+
+}  // namespace
+}  // namespace ovra

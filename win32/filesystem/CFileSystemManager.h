@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/CObject.h"
+#include "core/IArray.h"
+#include "core/IMutex.h"
+#include "core/P.h"
+#include "win32/filesystem/IFileSystemManager.h"
+
+namespace ovra {
+
+// The file-system manager, a registry singleton (getFileSystemManager), whose creator
+// registers the Windows file system with it. Any thread may call it; its mutex is
+// recursive, so a file system may call back into it on the same thread.
+class CFileSystemManager : public CObject, public virtual IFileSystemManager {
+public:
+  static P<CFileSystemManager> create();
+
+  CFileSystemManager();
+
+  void addFileSystem(IFileSystem* fileSystem) override;
+
+private:
+  P<IMutex> mutex;
+  // Each registered file system with a reference, oldest first.
+  P<IArray> fileSystems;
+};
+
+}  // namespace ovra

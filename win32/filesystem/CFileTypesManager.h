@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/CObject.h"
+#include "core/P.h"
+#include "win32/filesystem/IFileTypesManager.h"
+
+namespace ovra::win32 {
+
+// The Windows file types manager, a registry singleton (getFileTypesManager).
+class CFileTypesManager : public CObject, public virtual IFileTypesManager {
+public:
+  static P<CFileTypesManager> create();
+};
+
+}  // namespace ovra::win32

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/CObject.h"
+#include "core/P.h"
+#include "win32/filesystem/IIconFactory.h"
+
+namespace ovra::win32 {
+
+// The Windows icon factory, a registry singleton (getIconFactory).
+class CIconFactory : public CObject, public virtual IIconFactory {
+public:
+  static P<CIconFactory> create();
+};
+
+}  // namespace ovra::win32

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/IBase.h"
+
+namespace ovra {
+
+// Turns icon URIs into icons; the one factory is getIconFactory().
+class IIconFactory : public virtual IBase {};
+
+}  // namespace ovra

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/CObject.h"
+#include "core/P.h"
+#include "win32/system/ISignal.h"
+
+namespace ovra::win32 {
+
+// A signal over a manual-reset Windows event, which it owns.
+class CSignalImpl : public CObject, public virtual ISignal {
+public:
+  static P<CSignalImpl> create();
+
+  // Throws CError when Windows makes no event.
+  CSignalImpl();
+  ~CSignalImpl() override;
+  CSignalImpl(const CSignalImpl&) = delete;
+  CSignalImpl& operator=(const CSignalImpl&) = delete;
+
+  void set() override;
+  void reset() override;
+  bool isSet() override;
+  // A time-out and a failed wait both give false.
+  bool wait(int64_t milliseconds) override;
+
+private:
+  void* event;
+};
+
+}  // namespace ovra::win32
