@@ -9,7 +9,7 @@
 
 namespace ovra {
 
-// The localizer behind getStringLocalizer (core/StringLocalizer.h). It holds only the
+// The localizer behind getStringLocalizer (core/Services.h). It holds only the
 // texts that callers set; the library itself only asks, so unless a caller sets texts
 // every lookup gives the caller's default. clear, set and localize are serialised by a
 // recursive mutex of its own, which localize holds while it asks the parent, so locks

@@ -66,6 +66,7 @@ public:
   // The stored string, or the null string when the name is absent or holds no string.
   String getString(const String& name) const;
 
+  // The hash table itself, read-only: its bucket count and chains, for diagnostics.
   const Table& getTable() const { return table; }
 
 private:

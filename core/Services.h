@@ -12,6 +12,7 @@
 
 namespace ovra {
 
+class CMersenneTwisterRandomNumberGenerator;
 class CThreadLocalStorage;
 class CThreadLocalStorageManager;
 class IFileSystemManager;
@@ -20,6 +21,7 @@ class IIconFactory;
 class ISignal;
 class ISignalFactory;
 class ISimpleThreadLocalStorageFactory;
+class IStringLocalizer;
 class ISystem;
 class IThreadManager;
 class ITimeManager;
@@ -63,5 +65,15 @@ P<CThreadLocalStorageManager>& getThreadLocalStorageManager();
 
 // The slot in which the exceptions keep their per-thread texts.
 P<CThreadLocalStorage>& getThreadLocalStorage();
+
+// A CStringLocalizer without texts or parent; localize (core/localize.h) asks it, and
+// callers with texts of their own set them here or hang their localizer in as its parent.
+//
+//   getStringLocalizer()->set(String("ovra.CNoSuchObjectError.desc"), String(L"Weg."));
+P<IStringLocalizer>& getStringLocalizer();
+P<IStringLocalizer> createStringLocalizer();
+
+// The process-wide random number generator.
+P<CMersenneTwisterRandomNumberGenerator>& getRandomNumberGenerator();
 
 }  // namespace ovra

@@ -1,5 +1,5 @@
 #include "core/CStringLocalizer.h"
-#include "core/StringLocalizer.h"
+#include "core/Services.h"
 
 namespace ovra {
 

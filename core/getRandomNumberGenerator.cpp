@@ -1,6 +1,7 @@
-#include "core/getRandomNumberGenerator.h"
+#include "core/Services.h"
 
 #include "core/CGlobalObjFactory.h"
+#include "core/CMersenneTwisterRandomNumberGenerator.h"
 
 namespace ovra {
 

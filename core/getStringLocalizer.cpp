@@ -1,6 +1,6 @@
 #include "core/CGlobalObjFactory.h"
 #include "core/IStringLocalizer.h"
-#include "core/StringLocalizer.h"
+#include "core/Services.h"
 
 namespace ovra {
 

@@ -1,7 +1,7 @@
 #include "core/localize.h"
 
 #include "core/IStringLocalizer.h"
-#include "core/StringLocalizer.h"
+#include "core/Services.h"
 
 namespace ovra {
 

@@ -54,7 +54,7 @@ CStringFormat::CStringFormat(const String& format)
       alternateForm(false),
       plusSign(false),
       blankSign(false),
-      specificationLength(0),
+      fieldFormatLength(0),
       scratch(nullptr),
       scratchCapacity(0) {
   resetField();
@@ -79,9 +79,9 @@ void CStringFormat::resetField() {
   alternateForm = false;
   plusSign = false;
   blankSign = false;
-  specification[0] = '%';
-  specification[1] = '\0';
-  specificationLength = 1;
+  fieldFormat[0] = '%';
+  fieldFormat[1] = '\0';
+  fieldFormatLength = 1;
 }
 
 void CStringFormat::goToNextFormatField() {
@@ -137,7 +137,7 @@ const char* CStringFormat::parseField(Position& pos) {
 
   unsigned int c = peek();
   while (c == '-' || c == '+' || c == '0' || c == ' ' || c == '#') {
-    if (specificationLength - 1 == kMaxFlags) return kTooManyFlags;
+    if (fieldFormatLength - 1 == kMaxFlags) return kTooManyFlags;
     switch (c) {
       case '-': leftJustify = true; break;
       case '+': plusSign = true; break;
@@ -145,8 +145,8 @@ const char* CStringFormat::parseField(Position& pos) {
       case ' ': blankSign = true; break;
       default: alternateForm = true; break;
     }
-    specification[specificationLength++] = static_cast<char>(c);
-    specification[specificationLength] = '\0';
+    fieldFormat[fieldFormatLength++] = static_cast<char>(c);
+    fieldFormat[fieldFormatLength] = '\0';
     pos = after;
     c = peek();
   }
@@ -322,7 +322,7 @@ void CStringFormat::doDouble(double value) {
   if (precisionPending) throwFieldError(kExpectedPrecision, kDoDoubleMethod);
   if (kind != kFloatField) throwFieldError(kArgumentMismatch, kDoDoubleMethod);
 
-  completeSpecification(conversion);
+  completeFieldFormat(conversion);
   // Room for the 309 integer digits of the largest 'f' or 'g' value, or the width,
   // and the fraction and exponent.
   size_t size = (conversion == 'e' || conversion == 'E') ? 1 : 308;
@@ -332,7 +332,7 @@ void CStringFormat::doDouble(double value) {
   if (conversion != 'f') size += 21;
   if (scratchCapacity < size) growScratch(size + 21);
 
-  __mingw_snprintf(scratch, scratchCapacity, specification, value);
+  __mingw_snprintf(scratch, scratchCapacity, fieldFormat, value);
   appendLatin1(scratch);
   goToNextFormatField();
 }
@@ -345,10 +345,10 @@ void CStringFormat::doChar(unsigned int codePoint) {
   if (kind != kCharField) throwFieldError(kArgumentMismatch, kDoCharMethod);
 
   if (codePoint < 0x80) {
-    completeSpecification('c');
+    completeFieldFormat('c');
     const size_t size = (width > 1 ? static_cast<size_t>(width) : 1) + 21;
     if (scratchCapacity < size) growScratch(size);
-    __mingw_snprintf(scratch, scratchCapacity, specification, static_cast<int>(codePoint));
+    __mingw_snprintf(scratch, scratchCapacity, fieldFormat, static_cast<int>(codePoint));
     appendLatin1(scratch);
     goToNextFormatField();
     return;
@@ -400,9 +400,9 @@ String CStringFormat::getString() const {
   return toString(text);
 }
 
-void CStringFormat::completeSpecification(char conversionChar) {
-  char* end = specification + specificationLength;
-  const size_t room = sizeof(specification) - static_cast<size_t>(specificationLength);
+void CStringFormat::completeFieldFormat(char conversionChar) {
+  char* end = fieldFormat + fieldFormatLength;
+  const size_t room = sizeof(fieldFormat) - static_cast<size_t>(fieldFormatLength);
   int written;
   if (width >= 0 && precision >= 0) {
     written = __mingw_snprintf(end, room, "%d.%d%c", width, precision, conversionChar);
@@ -413,7 +413,7 @@ void CStringFormat::completeSpecification(char conversionChar) {
   } else {
     written = __mingw_snprintf(end, room, "%c", conversionChar);
   }
-  specificationLength += written;
+  fieldFormatLength += written;
 }
 
 void CStringFormat::growScratch(size_t bytes) {

@@ -56,14 +56,14 @@ private:
   enum FieldKind { kNoField = 0, kIntegerField = 1, kFloatField = 2, kCharField = 3,
                    kStringField = 4 };
   // "%", five flags, width, ".", precision and the conversion fit with room to spare.
-  static constexpr int kSpecificationCapacity = 47;
+  static constexpr int kFieldFormatCapacity = 47;
 
   void goToNextFormatField();
   void resetField();
   // Reads the field behind a '%'; the error message when it is malformed, else null.
   const char* parseField(Position& pos);
-  // Appends the width, precision and conversion to the specification.
-  void completeSpecification(char conversionChar);
+  // Appends the width, precision and conversion to the fieldFormat.
+  void completeFieldFormat(char conversionChar);
   // Replaces the scratch buffer by one of `bytes` bytes.
   void growScratch(size_t bytes);
   void appendLatin1(const char* text);
@@ -84,8 +84,8 @@ private:
   bool alternateForm;
   bool plusSign;
   bool blankSign;
-  char specification[kSpecificationCapacity + 1];
-  int specificationLength;
+  char fieldFormat[kFieldFormatCapacity + 1];
+  int fieldFormatLength;
   char* scratch;
   size_t scratchCapacity;
 };

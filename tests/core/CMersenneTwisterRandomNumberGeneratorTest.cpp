@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/CMersenneTwisterRandomNumberGenerator.h"
-#include "core/getRandomNumberGenerator.h"
+#include "core/Services.h"
 
 namespace {
 

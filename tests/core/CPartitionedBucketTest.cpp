@@ -19,8 +19,6 @@ namespace {
 using testing::CItem;
 using testing::CListEnum;
 
-const String kAll = String(String::Null());
-
 std::vector<IBase*> drain(const P<IEnum>& e) {
   std::vector<IBase*> out;
   while (e->hasMore()) out.push_back(e->next().get());
@@ -46,6 +44,8 @@ std::vector<String> walkOrder(std::initializer_list<const wchar_t*> names) {
 
 class CPartitionedBucketTest : public ::testing::Test {
 protected:
+  // The name of all partitions.
+  const String kAll = String(String::Null());
   P<IPartitionedBucket> bucket = CPartitionedBucket::create();
   P<IBase> x = CItem::create();
   P<IBase> y = CItem::create();

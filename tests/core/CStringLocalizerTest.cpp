@@ -9,7 +9,7 @@
 #include "core/CEndOfEnumError.h"
 #include "core/CObject.h"
 #include "core/IStringLocalizer.h"
-#include "core/StringLocalizer.h"
+#include "core/Services.h"
 #include "core/localize.h"
 #include "text/String.h"
 
