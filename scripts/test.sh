@@ -23,5 +23,8 @@ cmake --build "$build" -j "$jobs"
 # pipe while a fresh wineserver starts in the background keeps that pipe open.
 wineserver -p
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# Wine's background services start with the first program and keep its standard output
+# open: start them here, writing to a file, so that no test's pipe is held by them.
+wine cmd.exe /c exit >"$build/wine-start.log" 2>&1
 
 ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
