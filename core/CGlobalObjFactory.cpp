@@ -10,6 +10,7 @@
 #include "core/IMutexFactory.h"
 #include "core/Mutex.h"
 #include "core/StartUpGlobals.h"
+#include "core/win32/outputDebugString.h"
 
 namespace ovra {
 
@@ -107,8 +108,8 @@ P<CGlobalObjFactory> CGlobalObjFactory::getInstanceAfterTeardown() {
   if (instance.tearingDown.load()) return P<CGlobalObjFactory>(instance.registry);
   CGlobalObjFactory* late = instance.lateRegistry.load();
   if (!late) {
-    OutputDebugStringW(L"ovra: a global object was requested after the teardown of the "
-                       L"registry of global objects; it will not be released.\n");
+    win32::outputDebugString(L"ovra: a global object was requested after the teardown of the "
+                            L"registry of global objects; it will not be released.\n");
     // Without the process-wide lock, which may be gone by now; a thread that loses the
     // race gives its registry up.
     CGlobalObjFactory* made = new CGlobalObjFactory();

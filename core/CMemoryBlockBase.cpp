@@ -59,12 +59,15 @@ void CMemoryBlockBase::remove(int32_t pos, int32_t count) {
 
 void CMemoryBlockBase::append(const void* bytes, int32_t count) {
   const int32_t end = size;
-  if (movesSource(bytes, end + count)) {
+  if (count > 0 && pointsIntoBuffer(bytes)) {
+    // Growing or taking an own buffer would move the bytes that are to be appended.
     std::vector<unsigned char> source = copyBytes(bytes, count);
+    makeWritable();
     setSize(end + count);
     std::memcpy(data + end, source.data(), static_cast<size_t>(count));
     return;
   }
+  makeWritable();
   setSize(end + count);
   if (count > 0) std::memmove(data + end, bytes, static_cast<size_t>(count));
 }
@@ -83,6 +86,7 @@ bool CMemoryBlockBase::deserialize(IDataInStream& in) {
                  String(String::Null()));
   }
   setSize(0);
+  makeWritable();
   int32_t done = 0;
   while (done < total) {
     // Each step at most doubles what has come so far, unless the buffer is there already.
@@ -96,7 +100,11 @@ bool CMemoryBlockBase::deserialize(IDataInStream& in) {
 }
 
 bool CMemoryBlockBase::movesSource(const void* bytes, int32_t needed) const {
-  if (needed <= capacity || !data || !bytes) return false;
+  return needed > capacity && pointsIntoBuffer(bytes);
+}
+
+bool CMemoryBlockBase::pointsIntoBuffer(const void* bytes) const {
+  if (!data || !bytes) return false;
   const uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
   const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
   return at >= begin && at < begin + static_cast<uintptr_t>(capacity);

@@ -39,6 +39,8 @@ protected:
   // True when growing to `needed` bytes would move the buffer that `bytes` points into;
   // the caller then copies the bytes away before it grows.
   bool movesSource(const void* bytes, int32_t needed) const;
+  // True when `bytes` points into the block's buffer.
+  bool pointsIntoBuffer(const void* bytes) const;
   // A copy of `count` bytes for movesSource's callers.
   static std::vector<unsigned char> copyBytes(const void* bytes, int32_t count);
 

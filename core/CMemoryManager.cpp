@@ -7,13 +7,27 @@
 
 namespace ovra {
 
+namespace {
+
+// Class 30 would need buffers of 2^31 bytes, more than a signed 32-bit capacity holds.
+constexpr int32_t kMaxClassCount = 30;
+
+int32_t clampClassCount(int32_t n) {
+  return n < 0 ? 0 : (n > kMaxClassCount ? kMaxClassCount : n);
+}
+
+}  // namespace
+
 P<CMemoryManager> CMemoryManager::create() {
-  return P<CMemoryManager>::adopt(new CMemoryManager(30));
+  return P<CMemoryManager>::adopt(new CMemoryManager(kMaxClassCount));
 }
 
 CMemoryManager::CMemoryManager(int32_t n)
-    : limit(0xFFFFFFFFu), cachedBytes(0), classes(new SizeClass[n]), classCount(n) {
-  for (int32_t k = 0; k < n; ++k) classes[k].mutex = createMutex();
+    : limit(0xFFFFFFFFu),
+      cachedBytes(0),
+      classes(new SizeClass[static_cast<size_t>(clampClassCount(n))]),
+      classCount(clampClassCount(n)) {
+  for (int32_t k = 0; k < classCount; ++k) classes[k].mutex = createMutex();
 }
 
 CMemoryManager::~CMemoryManager() {

@@ -28,6 +28,7 @@ public:
   // 30 classes: sizes up to 2^30 - 1 bytes are cached.
   static P<CMemoryManager> create();
 
+  // Classes 0 to classCount - 1; at most 30, since class k's buffers hold 2^(k+1) bytes.
   explicit CMemoryManager(int32_t classCount);
   ~CMemoryManager() override;
   CMemoryManager(const CMemoryManager&) = delete;

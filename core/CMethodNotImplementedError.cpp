@@ -2,7 +2,7 @@
 
 namespace ovra {
 
-CMethodNotImplementedError::CMethodNotImplementedError(const String& method, IBase* object,
+CMethodNotImplementedError::CMethodNotImplementedError(const String& method, const IBase* object,
                                                        const std::type_info* type)
     : CObjectError(object, type, String(String::Null())), method(method) {
   String what = method->isEmpty() ? String("unspecified method.") : method + ".";

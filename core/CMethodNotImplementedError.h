@@ -14,7 +14,7 @@ namespace ovra {
 class CMethodNotImplementedError : public CObjectError {
 public:
   // An empty method is reported as "unspecified method"; object and type may be null.
-  CMethodNotImplementedError(const String& method, IBase* object, const std::type_info* type);
+  CMethodNotImplementedError(const String& method, const IBase* object, const std::type_info* type);
   CMethodNotImplementedError(const CMethodNotImplementedError& other) = default;
 
   P<CException> clone() const override;

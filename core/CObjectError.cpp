@@ -8,10 +8,10 @@ CObjectError::CObjectError(const IBase* object, const std::type_info* type,
                            const String& description)
     : CError(String(""), String("Object error")), object(object),
       type(type ? type : (object ? &typeid(*object) : nullptr)) {
-  if (description->isNull())
-    setDescription(describeObject(String("unknown object")));
-  else
-    setDescription(description.replaceAll(String("%OBJECTDESC%"), describeObject(String(""))));
+  String objectDescription = describeObject(String("unknown object"));
+  setDescription(description->isNull()
+                     ? objectDescription
+                     : description.replaceAll(String("%OBJECTDESC%"), objectDescription));
 }
 
 P<CException> CObjectError::clone() const {

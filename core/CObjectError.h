@@ -9,7 +9,8 @@
 namespace ovra {
 
 // An error concerning an object or a class: the texts name the object (its toString)
-// or the class. "%OBJECTDESC%" in the description is replaced by that name. The error
+// or the class. "%OBJECTDESC%" in the description is replaced by that name, or by
+// "unknown object" when there is neither. The error
 // keeps the object alive as long as it (or a clone of it) lives.
 //
 //   throw CObjectError(this, nullptr, String("cannot change %OBJECTDESC%"));

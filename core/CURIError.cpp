@@ -6,9 +6,13 @@ namespace ovra {
 
 CURIError::CURIError(const String& description, const IURI* uri)
     : CError(String(String::Null()), String(String::Null())) {
-  if (!description->isNull())
-    setDescription(description.replaceAll(
-        String("%URI%"), uri ? nativeForm(*uri) : String("<uri unknown>")));
+  if (!description->isNull()) {
+    String text = description;
+    // Only a text that quotes the URI asks the system object for its native form.
+    if (!text->find("%URI%").isEnd())
+      text = text.replaceAll(String("%URI%"), uri ? nativeForm(*uri) : String("<uri unknown>"));
+    setDescription(text);
+  }
   setURI(uri);
 }
 

@@ -161,7 +161,9 @@ bool CValueList::CNameEnum::hasMore() { return more && !isStale(); }
 int CValueList::CNameEnum::count() { return -1; }
 
 PC<IBase> CValueList::CNameEnum::next() const {
-  if (!more || isStale()) throw CEndOfEnumError(this, nullptr);
+  // The error carries no object, so that it does not keep the walk, and through it the
+  // list, alive.
+  if (!more || isStale()) throw CEndOfEnumError(nullptr, nullptr);
   PC<IBase> name(node->value.name.get());
   more = advance();
   return name;

@@ -78,9 +78,10 @@ private:
 };
 
 // The names of a list in table order: bucket by bucket, each chain from its head. It
-// holds the list, so the list outlives it. A change of the list's entries (not of
-// their values) ends the walk: after one, hasMore is false and next throws
-// CEndOfEnumError until a reset starts again over the current entries.
+// holds a reference to the list, which keeps a list made by create alive (a list held
+// by value must still outlive it). A change of the list's entries (not of their
+// values) ends the walk: after one, hasMore is false and next throws CEndOfEnumError
+// until a reset starts again over the current entries.
 class CValueList::CNameEnum : public CObject, public virtual IConstEnum {
 public:
   explicit CNameEnum(const CValueList& owner);

@@ -40,6 +40,12 @@ String bytesToHex(const unsigned char* data, int32_t count) {
 
 void hexToBytes(const String& hex, IMemoryBlock* block, int32_t offset) {
   const int32_t pairs = hex->length() / 2;
+  // The bytes go to data + offset: a negative offset, or a size past the signed range,
+  // would write outside the block.
+  if (offset < 0 || offset > INT32_MAX - pairs) {
+    throw CInvalidArgError(String("offset outside the block's size range"), String("hexToBytes"),
+                           nullptr, nullptr);
+  }
   block->setSize(offset + pairs);
   if (pairs == 0) return;
   block->makeWritable();

@@ -62,9 +62,12 @@ public:
     setCapacity(needed > grown ? needed : grown);
   }
 
+  // The element may be one of this array's own slots, which growth frees and shifts
+  // overwrite, so the operations that make room first take their own copy of it.
   void append(const E& element) {
+    const E held = element;
     ensureCapacity(size + 1);
-    Traits::assign(data[size], element);
+    Traits::assign(data[size], held);
     ++size;
   }
 
@@ -99,10 +102,11 @@ public:
   // Inserts before the first element that points at `existing`, at the end when none
   // does.
   void insertBefore(Pointer existing, const E& element) {
+    const E held = element;
     int index = indexOf(existing);
     if (index < 0) index = size;
     insertSpace(index, 1);
-    Traits::assign(data[index], element);
+    Traits::assign(data[index], held);
   }
 
   // Moves the element at `from` so that it stands before the element that stood at `to`
@@ -120,12 +124,13 @@ public:
   // otherwise. Index -1 means the end.
   void moveTo(int index, const E& element) {
     if (index == -1) index = size;
-    const int found = indexOf(Traits::pointerOf(element));
+    const E held = element;
+    const int found = indexOf(Traits::pointerOf(held));
     if (found >= 0) {
       move(index, found);
     } else {
       insertSpace(index, 1);
-      Traits::assign(data[index], element);
+      Traits::assign(data[index], held);
     }
   }
 

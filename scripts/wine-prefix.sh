@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Makes the project's 32-bit Wine prefix once: no display needed (graphics driver
-# "null", so hidden windows and timers work), no Mono or Gecko prompts.
+# Makes the project's 32-bit Wine prefix once and keeps its settings current: no
+# display needed (graphics driver "null", so hidden windows and timers work), no Mono or
+# Gecko prompts, and no waiting debugger on a crash.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
 
+# Raise when the settings below change, so that existing prefixes get them too.
+settings_version=3
 stamp="$WINEPREFIX/.qbvnflac-ready"
-[ -f "$stamp" ] && exit 0
+[ "$(cat "$stamp" 2>/dev/null)" = "$settings_version" ] && exit 0
 
-echo "setup: making the Wine prefix $WINEPREFIX" >&2
 mkdir -p "$(dirname "$WINEPREFIX")"
 # Output goes to files: a pipe would be held open by the background wineserver.
 log="$(dirname "$WINEPREFIX")/wineboot.log"
-wineboot --init >"$log" 2>&1
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "setup: making the Wine prefix $WINEPREFIX" >&2
+  wineboot --init >"$log" 2>&1
+fi
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f >>"$log" 2>&1
-wineserver -w
-touch "$stamp"
+# The crash debugger is a command that ends at once: winedbg would keep a crashed test
+# waiting until its time-out.
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+  /t REG_SZ /d 'cmd.exe /c exit' /f >>"$log" 2>&1
+echo "$settings_version" >"$stamp"

@@ -132,7 +132,9 @@ bool CString::canIterateBackwards() const {
 }
 
 unsigned int CString::nextChar(Position& pos) const {
-  if (pos.charIndex >= charCount) return 0;
+  // The end marker, like any index outside the text, answers 0: its offset is no place
+  // to read from.
+  if (pos.charIndex < 0 || pos.charIndex >= charCount) return 0;
   unsigned int c;
   int next = encoding->decodeCharSkipping(&c, bytes, byteCount, pos.byteOffset);
   if (next == -1) return 0;

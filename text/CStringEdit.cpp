@@ -54,6 +54,37 @@ private:
 P<IString> utf8Copy(const CString& s) { return CString::create(s, getUTF8Encoding().get()); }
 const CString& asCString(const P<IString>& s) { return dynamic_cast<const CString&>(*s); }
 
+// Sizes the text an edit inserts, in s's encoding. False sends the edit to a UTF-8
+// copy. UTF-8 itself has no code for values above U+10FFFF (a UTF-32 text or a code
+// point argument can carry them): a UTF-8 string leaves those out, as transcoding
+// does, instead of falling back to UTF-8 again and again.
+bool measureInsert(const CString& s, CStringCursor& text, int& bytes, int& chars) {
+  if (s.measureEncoded(text, bytes, chars)) return true;
+  if (!s.hasEncoding(kUTF8EncodingId)) return false;
+  P<ICharEncoding> encoding = s.getEncoding();
+  bytes = 0;
+  chars = 0;
+  text.rewind();
+  while (text.step()) {
+    const int length = encoding->getEncodedLength(text.getCodePoint());
+    if (length > 0) {
+      bytes += length;
+      ++chars;
+    }
+  }
+  return true;
+}
+
+// Writes the text measured by measureInsert at `offset`; encodeChar leaves out what
+// the encoding cannot hold. Returns the offset behind the text.
+int writeInsert(const CString& s, CStringCursor& text, unsigned char* buffer, int capacity,
+                int offset) {
+  P<ICharEncoding> encoding = s.getEncoding();
+  text.rewind();
+  while (text.step()) offset = encoding->encodeChar(text.getCodePoint(), buffer, capacity, offset);
+  return offset;
+}
+
 // Replaces `count` characters from `from` (-1: the rest) by the text; append, prepend
 // and replace all come here.
 P<IString> replaceRange(const CString& s, Position from, int count, CStringCursor& text) {
@@ -64,7 +95,7 @@ P<IString> replaceRange(const CString& s, Position from, int count, CStringCurso
 
   int textBytes = 0;
   int textChars = 0;
-  if (!s.measureEncoded(text, textBytes, textChars)) {
+  if (!measureInsert(s, text, textBytes, textChars)) {
     P<IString> copy = utf8Copy(s);
     const CString& utf8 = asCString(copy);
     return replaceRange(utf8, utf8.positionAt(from.charIndex), count, text);
@@ -75,7 +106,7 @@ P<IString> replaceRange(const CString& s, Position from, int count, CStringCurso
   P<ICharEncoding> encoding = s.getEncoding();
   CNewBuffer buffer(encoding.get(), from.byteOffset + textBytes + tailBytes);
   std::memcpy(buffer.get(), bytesOf(s), from.byteOffset);
-  s.encodeInto(text, buffer.get(), buffer.getCapacity(), from.byteOffset);
+  writeInsert(s, text, buffer.get(), buffer.getCapacity(), from.byteOffset);
   std::memcpy(buffer.get() + from.byteOffset + textBytes, bytesOf(s) + end.byteOffset, tailBytes);
   return buffer.finish(from.charIndex + textChars + (charCount - end.charIndex));
 }
@@ -97,7 +128,7 @@ P<IString> replaceMatches(const CString& s, Needle& what, CStringCursor& with,
 
   int withBytes = 0;
   int withChars = 0;
-  if (!s.measureEncoded(with, withBytes, withChars)) {
+  if (!measureInsert(s, with, withBytes, withChars)) {
     P<IString> copy = utf8Copy(s);
     return replaceMatches(asCString(copy), what, with, caseSensitive);
   }
@@ -112,8 +143,7 @@ P<IString> replaceMatches(const CString& s, Needle& what, CStringCursor& with,
     const int between = m.at.byteOffset - read;
     std::memcpy(buffer.get() + written, source + read, between);
     written += between;
-    s.encodeInto(with, buffer.get(), buffer.getCapacity(), written);
-    written += withBytes;
+    written = writeInsert(s, with, buffer.get(), buffer.getCapacity(), written);
     read = m.after.byteOffset;
   }
   std::memcpy(buffer.get() + written, source + read, s.byteLength() - read);
@@ -221,6 +251,9 @@ P<IString> convertCase(const CString& s, unsigned int (*map)(unsigned int)) {
 // substring.
 
 P<IString> CString::substring(Position from, Position to) const {
+  // The end marker means the end of the string on either side; as `from` it gives the
+  // empty slice at the end.
+  if (from.isEnd()) from = Position(charCount, byteCount);
   if (to.isEnd()) to = Position(charCount, byteCount);
   return CStringSlice::create(bytes + from.byteOffset, to.byteOffset - from.byteOffset,
                               to.charIndex - from.charIndex, encoding.get(), this);

@@ -323,14 +323,17 @@ void CStringFormat::doDouble(double value) {
   if (kind != kFloatField) throwFieldError(kArgumentMismatch, kDoDoubleMethod);
 
   completeFieldFormat(conversion);
-  // Room for the 309 integer digits of the largest 'f' or 'g' value, or the width,
-  // and the fraction and exponent.
+  // Room for the integer digits of the largest 'f' or 'g' value, or the width, and the
+  // fraction and exponent. The 21 bytes on top are part of the room, not only of a new
+  // buffer: the sum alone is a few bytes short of "%.Nf" of -DBL_MAX (sign, 309 digits,
+  // point), and a buffer kept from an earlier field may be just that large.
   size_t size = (conversion == 'e' || conversion == 'E') ? 1 : 308;
   if (width > 0 && static_cast<size_t>(width) > size) size = static_cast<size_t>(width);
   size += 1;
   size += precision >= 0 ? static_cast<size_t>(precision) : 20;
   if (conversion != 'f') size += 21;
-  if (scratchCapacity < size) growScratch(size + 21);
+  size += 21;
+  if (scratchCapacity < size) growScratch(size);
 
   __mingw_snprintf(scratch, scratchCapacity, fieldFormat, value);
   appendLatin1(scratch);
@@ -348,8 +351,10 @@ void CStringFormat::doChar(unsigned int codePoint) {
     completeFieldFormat('c');
     const size_t size = (width > 1 ? static_cast<size_t>(width) : 1) + 21;
     if (scratchCapacity < size) growScratch(size);
-    __mingw_snprintf(scratch, scratchCapacity, fieldFormat, static_cast<int>(codePoint));
-    appendLatin1(scratch);
+    const int written =
+        __mingw_snprintf(scratch, scratchCapacity, fieldFormat, static_cast<int>(codePoint));
+    // Counted, since U+0000 is printed as a zero byte that must not end the field.
+    appendText(String::copyOfLatin1(scratch, written));
     goToNextFormatField();
     return;
   }

@@ -17,7 +17,8 @@ namespace ovra {
 // Decimal text.
 String intToString(int value);
 String int64ToString(long long value);
-// The runtime's "%g": six significant digits, readable by parseDouble.
+// "%g" as mingw-w64's printf writes it (two-digit exponents): six significant digits,
+// readable by parseDouble.
 String doubleToString(double value);
 
 // Unsigned scans take no sign; signed ones take one leading '-' or '+'.

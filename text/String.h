@@ -15,7 +15,7 @@ namespace ovra {
 //
 //   String name(L"file.txt");                   // borrows the literal
 //   String lower = name.toLowerCase() + L"!";   // new strings
-//   const wchar_t* text = static_cast<const wchar_t*>(toWCharString(upper)->data());
+//   const wchar_t* text = static_cast<const wchar_t*>(toWCharString(lower)->data());
 class String {
 public:
   using Position = IString::Position;

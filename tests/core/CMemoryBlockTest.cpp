@@ -150,6 +150,56 @@ TEST(CMemoryBlockTest, AppendAndAssignFromTheBlocksOwnBytes) {
   EXPECT_EQ(bytesOf(*block), "abcdefabcdef");
 }
 
+// Counts its destructions: an attached block keeps its owner only while it borrows.
+class COwner : public CObject {
+public:
+  explicit COwner(int* destroyed) : destroyed(destroyed) {}
+  ~COwner() override { ++*destroyed; }
+
+private:
+  int* destroyed;
+};
+
+TEST(CMemoryBlockTest, AnAttachedBlockNeverWritesIntoWhatItBorrows) {
+  // One fresh borrowed buffer per operation; the block must copy it before writing.
+  struct Case {
+    const char* name;
+    void (*change)(IMemoryBlock& block);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"fill", [](IMemoryBlock& b) { b.fill('z'); }, "zzzzzz"},
+      {"remove", [](IMemoryBlock& b) { b.remove(1, 2); }, "adef"},
+      {"assign", [](IMemoryBlock& b) { b.assign("xy", 2); }, "xy"},
+      {"assign own bytes", [](IMemoryBlock& b) { b.assign(b.getData() + 3, 2); }, "de"},
+      {"append", [](IMemoryBlock& b) { b.append("g", 1); }, "abcdefg"},
+      {"append after shrink",
+       [](IMemoryBlock& b) {
+         b.setSize(2);
+         b.append("!", 1);
+       },
+       "ab!"},
+      {"append own bytes", [](IMemoryBlock& b) { b.append(b.getData(), 2); }, "abcdefab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char borrowed[] = "abcdef";
+    int destroyed = 0;
+    P<COwner> owner = P<COwner>::adopt(new COwner(&destroyed));
+    P<CMemoryBlock> block = CMemoryBlock::attach(borrowed, 6, owner.get());
+    EXPECT_FALSE(block->ownsBuffer());
+    EXPECT_EQ(block->getData(), reinterpret_cast<unsigned char*>(borrowed));
+    owner.reset();
+    EXPECT_EQ(destroyed, 0) << "the block does not keep its owner";
+
+    c.change(*block);
+    EXPECT_EQ(bytesOf(*block), c.expected);
+    EXPECT_STREQ(borrowed, "abcdef") << "the borrowed bytes were written";
+    EXPECT_TRUE(block->ownsBuffer());
+    EXPECT_EQ(destroyed, 1) << "the owner outlives the borrowing";
+  }
+}
+
 TEST(CMemoryBlockTest, SerializedFormIsTheSizeThenTheBytes) {
   P<CByteStream> stream = P<CByteStream>::adopt(new CByteStream());
   blockOf("wxyz")->serialize(*stream);

@@ -70,6 +70,12 @@ TEST(CMemoryManagerTest, RequestsAboveTheLastClassGetPlainBlocks) {
   EXPECT_EQ(large->getCapacity(), 16);
   large = nullptr;
   EXPECT_EQ(memory->getCachedBytes(), 0u);
+
+  // A manager without classes caches nothing, also not the empty block.
+  P<CMemoryManager> none = P<CMemoryManager>::adopt(new CMemoryManager(-1));
+  EXPECT_EQ(cast<CCachedMemoryBlock>(none->allocate(1).get()), nullptr);
+  EXPECT_EQ(none->allocate(0)->getSize(), 0);
+  EXPECT_EQ(none->getCachedBytes(), 0u);
 }
 
 TEST(CMemoryManagerTest, GrowingMovesTheBytesIntoALargerClass) {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "core/CMersenneTwisterRandomNumberGenerator.h"
 #include "core/Services.h"
+#include "win32/system/ITimeManager.h"
 
 namespace {
 
@@ -81,6 +83,24 @@ TEST(CMersenneTwisterRandomNumberGeneratorTest, ConcurrentCallersShareOneSequenc
   EXPECT_TRUE(all == expected);
   // And the sequence goes on where the threads left it.
   EXPECT_EQ(reference(777, all.size() + 1).back(), mt->next());
+}
+
+// The seed is the low 32 bits of the time manager's milliseconds at construction.
+TEST(CMersenneTwisterRandomNumberGeneratorTest, SeedIsTheTimeManagersMilliseconds) {
+  ovra::P<ovra::ITimeManager>& clock = ovra::getTimeManager();
+  const int64_t before = clock->getTimeMs();
+  P<CMersenneTwisterRandomNumberGenerator> mt = CMersenneTwisterRandomNumberGenerator::create();
+  const int64_t after = clock->getTimeMs();
+  ASSERT_LE(before, after);
+  ASSERT_LT(after - before, 10000);
+  const uint32_t first = mt->next();
+  const uint32_t second = mt->next();
+  bool found = false;
+  for (int64_t ms = before; ms <= after && !found; ++ms) {
+    const std::vector<uint32_t> expected = reference(static_cast<uint32_t>(ms), 2);
+    found = expected[0] == first && expected[1] == second;
+  }
+  EXPECT_TRUE(found) << "no millisecond from " << before << " to " << after << " seeds it";
 }
 
 TEST(CMersenneTwisterRandomNumberGeneratorTest, SingletonIsSeededFromTheClock) {

@@ -75,6 +75,32 @@ TEST(PTest, CopyMoveAndSelfAssignment) {
   EXPECT_EQ(destroyed, 2);
 }
 
+// A node that holds the only reference to its child.
+class CNode : public CObject {
+public:
+  explicit CNode(int* destroyed) : destroyed(destroyed) {}
+  ~CNode() override { ++*destroyed; }
+  P<CNode> child;
+
+private:
+  int* destroyed;
+};
+
+TEST(PTest, AssigningWhatTheOldObjectHoldsKeepsItAlive) {
+  int destroyed = 0;
+  P<CNode> node = P<CNode>::adopt(new CNode(&destroyed));
+  node->child = P<CNode>::adopt(new CNode(&destroyed));
+  CNode* child = node->child.get();
+  // The source lives inside the object that the assignment releases: it must gain its
+  // reference before that object goes.
+  node = node->child;
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(node.get(), child);
+  EXPECT_EQ(child->getReferenceCount(), 1);
+  node = nullptr;
+  EXPECT_EQ(destroyed, 2);
+}
+
 TEST(PTest, RawPointerAddsAndAdoptTakesOver) {
   int destroyed = 0;
   CCounted* raw = new CCounted(&destroyed);

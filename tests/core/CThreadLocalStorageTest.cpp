@@ -111,6 +111,21 @@ TEST(CThreadLocalStorageTest, ReleaseThreadDropsTheRecordAndItsObjects) {
   EXPECT_EQ(manager->getValue(second), &destroyed) << "another thread's record was dropped";
 }
 
+TEST(CThreadLocalStorageTest, TheManagerReleasesEveryThreadsObjectsWhenItGoes) {
+  std::atomic<int> destroyed{0};
+  P<CThreadLocalStorageManager> manager = CThreadLocalStorageManager::create();
+  const int32_t first = manager->allocateSlot();
+  const int32_t second = manager->allocateSlot();
+  manager->setObject(second, P<IBase>::adopt(new CCounted(&destroyed)).get());
+  onNewThread([&] {
+    manager->setObject(first, P<IBase>::adopt(new CCounted(&destroyed)).get());
+    manager->setObject(second, P<IBase>::adopt(new CCounted(&destroyed)).get());
+  });
+  EXPECT_EQ(destroyed.load(), 0);
+  manager = nullptr;
+  EXPECT_EQ(destroyed.load(), 3);
+}
+
 TEST(CThreadLocalStorageTest, ReplacingAnObjectReleasesTheOldOne) {
   P<CThreadLocalStorageManager> manager = CThreadLocalStorageManager::create();
   const int32_t slot = manager->allocateSlot();

@@ -264,7 +264,14 @@ TEST(CValueListTest, NameEnumerationRunsInTableOrderAndEnds) {
   ASSERT_TRUE(names->hasMore());
   EXPECT_EQ(narrow(*nextAs<IString>(names)), "x");
   EXPECT_FALSE(names->hasMore());
-  EXPECT_THROW(names->next(), CEndOfEnumError);
+  try {
+    names->next();
+    ADD_FAILURE() << "no CEndOfEnumError past the end";
+  } catch (const CEndOfEnumError& error) {
+    // The error names no object, so its text describes none.
+    EXPECT_EQ(error.getDescription(),
+              String(L"The object is in an invalid state (): end of enumeration already reached."));
+  }
   names->reset();
   EXPECT_TRUE(names->hasMore());
 

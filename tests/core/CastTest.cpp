@@ -88,7 +88,20 @@ TEST(CastTest, AnOuterObjectAnswersInsteadOfTheObject) {
   EXPECT_EQ(cast<IBase>(object.get()), static_cast<IBase*>(outer.get()));
   // The object's own interfaces are not looked at when the outer object fails.
   EXPECT_EQ(cast<CDelegating>(object.get()), nullptr);
-  EXPECT_THROW(castChecked<IAlpha>(object.get()), CCastError);
+  // The error names the object asked, not its outer object.
+  try {
+    castChecked<IAlpha>(object.get());
+    FAIL() << "no CCastError";
+  } catch (const CCastError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Error casting a 'ovra::(anonymous namespace)::CDelegating' object to "
+                 "'ovra::(anonymous namespace)::IAlpha'.");
+  }
+
+  // The outer object's own outer object is followed in turn.
+  P<CDelegating> inner = P<CDelegating>::adopt(new CDelegating());
+  inner->outer = object.get();
+  EXPECT_EQ(cast<IBeta>(inner.get()), static_cast<IBeta*>(outer.get()));
 }
 
 TEST(CastTest, PartsAreSearchedDepthFirstWithoutTheirOuterObjects) {
@@ -101,11 +114,19 @@ TEST(CastTest, PartsAreSearchedDepthFirstWithoutTheirOuterObjects) {
   middle->outer = betaOuter.get();
   middle->parts = &innermost;
 
+  // The list: a part that refuses, the middle part, then a sibling that also offers
+  // IAlpha. Depth first, the middle part's own part comes before the sibling.
+  P<CDelegating> refusing = P<CDelegating>::adopt(new CDelegating());
+  refusing->refuse = true;
+  P<CAlpha> sibling = P<CAlpha>::adopt(new CAlpha());
+  CastPart third = {sibling.get(), nullptr};
+  CastPart second = {middle.get(), &third};
+  CastPart first = {refusing.get(), &second};
   P<CDelegating> object = P<CDelegating>::adopt(new CDelegating());
-  CastPart first = {middle.get(), nullptr};
   object->parts = &first;
 
   EXPECT_EQ(cast<IAlpha>(object.get()), static_cast<IAlpha*>(alphaPart.get()));
+  EXPECT_EQ(cast<IBase>(object.get()), static_cast<IBase*>(object.get()));
   EXPECT_EQ(cast<IBeta>(object.get()), nullptr);
   EXPECT_THROW(castChecked<IBeta>(object.get()), CCastError);
 }

@@ -30,6 +30,8 @@
 #include "core/CURIFormatError.h"
 #include "core/CURITypeNotSupportedError.h"
 #include "core/ClassName.h"
+#include "core/IStringLocalizer.h"
+#include "core/Services.h"
 #include "core/localize.h"
 #include "streams/IURI.h"
 #include "text/ICharEncoding.h"
@@ -103,6 +105,9 @@ std::vector<ErrorCase> errorCases() {
       {"CObjectErrorPlaceholder",
        [] { throw CObjectError(&kThing, nullptr, String("cannot change %OBJECTDESC% now")); },
        typeid(CObjectError), "Object error", "cannot change " + kThingText + " now"},
+      {"CObjectErrorPlaceholderUnknownObject",
+       [] { throw CObjectError(nullptr, nullptr, String("cannot change %OBJECTDESC%")); },
+       typeid(CObjectError), "Object error", "cannot change unknown object"},
       {"CObjectErrorTypeOnly",
        [] { throw CObjectError(nullptr, &typeid(CThing), String("[%OBJECTDESC%]")); },
        typeid(CObjectError), "Object error",
@@ -179,6 +184,9 @@ std::vector<ErrorCase> errorCases() {
        typeid(CURIFormatError), "Error",
        "The URI ('registry:HKEY_CURRENT_USER/Software') has an invalid format."},
       {"CStreamError", [] { throw CStreamError(String("stream broke")); },
+       typeid(CStreamError), "Error", "stream broke"},
+      // A text that does not quote the URI needs no native form.
+      {"CStreamErrorWithURI", [] { throw CStreamError(String("stream broke"), &kFileURI); },
        typeid(CStreamError), "Error", "stream broke"},
       {"CStreamClosedError", [] { throw CStreamClosedError(); }, typeid(CStreamClosedError),
        "Error", "The stream has been closed."},
@@ -302,6 +310,48 @@ TEST(ErrorsTest, OutOfMemoryCloneKeepsTheRequestedSize) {
 TEST(ErrorsTest, LocalizeAnswersWithTheCallersDefault) {
   String fallback("end of enumeration already reached");
   EXPECT_EQ(localize(String("ovra.CEndOfEnumError.desc"), fallback).get(), fallback.get());
+}
+
+TEST(ErrorsTest, LocalizedTextsAreUsedWithTheirPlaceholdersFilled) {
+  P<IStringLocalizer>& localizer = getStringLocalizer();
+  localizer->set(String("ovra.CURIFormatError.Desc"), String(L"Ung\u00FCltig: %URI% (%URI%)"));
+  localizer->set(String("ovra.CEndOfEnumError.desc"), String("no more"));
+  localizer->set(String("ovra.cnosuchobjecterror.desc"), String("wrong case"));
+
+  EXPECT_EQ(utf8(CURIFormatError(&kRegistryURI).getDescription()),
+            "Ung\xC3\xBCltig: registry:HKEY_CURRENT_USER/Software "
+            "(registry:HKEY_CURRENT_USER/Software)");
+  EXPECT_EQ(utf8(CEndOfEnumError(nullptr, nullptr).getDescription()),
+            "The object is in an invalid state (): no more.");
+  // Keys are compared exactly.
+  EXPECT_EQ(utf8(CNoSuchObjectError(nullText()).getDescription()), "No such object.");
+
+  localizer->clear();
+  EXPECT_EQ(utf8(CURIFormatError(&kRegistryURI).getDescription()),
+            "The URI ('registry:HKEY_CURRENT_USER/Software') has an invalid format.");
+}
+
+// The system object cannot turn URIs into Windows paths yet: every text that quotes a
+// URI's native form fails cleanly with a library error in place of the error being built.
+TEST(ErrorsTest, NativeFormsFailCleanlyWhileURIsCannotBeConverted) {
+  const std::vector<std::function<void()>> raisers = {
+      [] { throw CFileNotFoundError(kFileURI); },
+      [] { throw CFileNotFoundError(String("(reading)"), kFileURI); },
+      [] { throw CFileAccessDeniedError(kFileURI); },
+      [] { throw CURIError(String("cannot read %URI%"), &kFileURI); },
+  };
+  for (size_t i = 0; i < raisers.size(); ++i) {
+    SCOPED_TRACE(i);
+    try {
+      raisers[i]();
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const CMethodNotImplementedError& e) {
+      EXPECT_EQ(utf8(e.getDescription()),
+                "Method not implemented (): ovra::ISystem::uriToNativePath.");
+    } catch (const CException& e) {
+      ADD_FAILURE() << getClassName(typeid(e)) << ": " << e.what();
+    }
+  }
 }
 
 TEST(ErrorsTest, WhatHandsOutACodePageDescriptionItself) {

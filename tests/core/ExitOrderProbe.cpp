@@ -1,7 +1,7 @@
 // A DLL that watches the library's unload from the inside: a singleton whose destructor,
 // run by the registry's teardown, looks at the start-up globals and asks the registry
-// for more; and an object destroyed after every exit-time release of the library, which
-// asks once more.
+// for more; an object destroyed after every exit-time release of the library, which asks
+// once more; and a request for the process-wide lock made before the library's start-up.
 #include <string>
 
 #include "core/CGlobalObjFactory.h"
@@ -88,15 +88,36 @@ struct AfterEverything {
     if (!logLine) return;
     ovra::String text = ovra::String::copyOf("after");
     P<CNamed>& late = ovra::getGlobalObject<CNamed>(&afterKey, &createAfter);
+    // The process-wide factory is released by now; createMutex still gives a lock.
+    const bool factoryReleased = !ovra::getMutexFactory();
     P<ovra::IMutex> lock = ovra::createMutex();
     lock->lock();
     lock->unlock();
-    logLine(late && text->length() == 5 ? "after: served" : "after: failed");
+    logLine(late && text->length() == 5 && factoryReleased ? "after: served" : "after: failed");
   }
 };
 AfterEverything afterEverything __attribute__((init_priority(101)));
 
+// Asks for the process-wide lock before the library's start-up initialiser has made it
+// (but after afterEverything is made, whose destructor must still run last).
+struct EarlyLock {
+  EarlyLock()
+      : beforeStartUp(ovra::CUnicodeTables::getCharCount() == 0),
+        lock(ovra::getGlobalMutex()) {}
+  bool beforeStartUp;
+  // Held, so that a second lock cannot be made at the same address.
+  P<ovra::IMutex> lock;
+};
+EarlyLock earlyLock __attribute__((init_priority(102)));
+
 }  // namespace
+
+// True when the lock made on the spot for the early request is the one the library
+// kept after its start-up initialiser ran.
+extern "C" __declspec(dllexport) bool probeEarlyLockKept() {
+  return earlyLock.beforeStartUp && earlyLock.lock &&
+         earlyLock.lock == ovra::getGlobalMutex();
+}
 
 extern "C" __declspec(dllexport) void probeStart(Log log) {
   logLine = log;

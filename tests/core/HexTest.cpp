@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -53,6 +54,14 @@ TEST(HexTest, HexToBytesAtAnOffset) {
   block->fill(0x11);
   ovra::hexToBytes(String(L"a0b1"), block.get(), 4);
   EXPECT_EQ((std::vector<unsigned char>{0x11, 0x11, 0x11, 0x11, 0xA0, 0xB1}), bytesOf(*block));
+
+  // Offsets that would place the bytes outside the block are refused before it changes.
+  EXPECT_THROW(ovra::hexToBytes(String(L"a0"), block.get(), -1), ovra::CInvalidArgError);
+  EXPECT_THROW(ovra::hexToBytes(String(L"a0b1"), block.get(), INT32_MAX - 1),
+               ovra::CInvalidArgError);
+  EXPECT_EQ(6, block->getSize());
+  ovra::hexToBytes(String(L"c2"), block.get(), 6);
+  EXPECT_EQ(0xC2, block->getData()[6]);
 }
 
 TEST(HexTest, RoundTripOfEveryByte) {

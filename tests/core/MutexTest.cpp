@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
+#include "core/CException.h"
 #include "core/CMutexLock.h"
 #include "text/String.h"
 
@@ -58,10 +60,33 @@ TEST(MutexTest, ScopedLockUnlocksWhenAnExceptionPasses) {
   EXPECT_TRUE(other);
 }
 
+std::string uniqueName() {
+  static int serial = 0;
+  return "qbvntest-mutex-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(++serial);
+}
+
 String uniqueMutexName() {
-  std::string name = "qbvntest-mutex-" + std::to_string(GetCurrentProcessId()) + "-" +
-                     std::to_string(GetTickCount());
-  return String::copyOf(name.c_str());
+  return String::copyOf(uniqueName().c_str());
+}
+
+std::string narrow(const String& text) {
+  return static_cast<const char*>(toCPString(text)->data());
+}
+
+TEST(MutexTest, ANamedMutexThatCannotBeMadeThrows) {
+  // The name belongs to an event, so no mutex of that name can be made or opened.
+  const std::string name = uniqueName();
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  ASSERT_NE(event, nullptr);
+  try {
+    getMutexFactory()->createGlobalMutex(String::copyOf(name.c_str()));
+    ADD_FAILURE() << "no CException";
+  } catch (const CException& e) {
+    EXPECT_EQ(narrow(e.getDescription()), "Error createing global mutex " + name);
+    EXPECT_TRUE(e.getTitle()->isNull());
+  }
+  CloseHandle(event);
 }
 
 TEST(MutexTest, NamedMutexesOfOneNameExcludeEachOther) {
@@ -92,6 +117,61 @@ TEST(MutexTest, NamedMutexesOfOneNameExcludeEachOther) {
   first->unlock();
 }
 
+// This test program, started again with this argument and a name, takes the named
+// mutex in a process of its own (see main).
+const char kHoldArgument[] = "--hold-named-mutex";
+
+int holdNamedMutex(const std::string& name) {
+  HANDLE held = OpenEventA(EVENT_MODIFY_STATE, FALSE, (name + "-held").c_str());
+  HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, (name + "-release").c_str());
+  if (!held || !release) return 2;
+  P<IMutex> mutex = getMutexFactory()->createGlobalMutex(String::copyOf(name.c_str()));
+  mutex->lock();
+  SetEvent(held);
+  WaitForSingleObject(release, 60000);
+  // Ends without unlocking, so the mutex is left abandoned.
+  return 0;
+}
+
+TEST(MutexTest, NamedMutexesOfOneNameExcludeEachOtherAcrossProcesses) {
+  const std::string name = uniqueName();
+  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, (name + "-held").c_str());
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, (name + "-release").c_str());
+  ASSERT_TRUE(held && release);
+  P<IMutex> mutex = getMutexFactory()->createGlobalMutex(String::copyOf(name.c_str()));
+
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::string arguments = std::string(kHoldArgument) + " " + name;
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " +
+                             std::wstring(arguments.begin(), arguments.end());
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process));
+
+  HANDLE waits[2] = {held, process.hProcess};
+  const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, 60000);
+  EXPECT_EQ(woke, WAIT_OBJECT_0) << "the other process did not take the mutex";
+  if (woke == WAIT_OBJECT_0) {
+    EXPECT_FALSE(mutex->tryLock(100)) << "tryLock of a mutex another process holds succeeded";
+  }
+  SetEvent(release);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+
+  // The other process ended while holding the mutex: lock takes it over without an error.
+  EXPECT_NO_THROW(mutex->lock());
+  mutex->unlock();
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(release);
+  CloseHandle(held);
+}
+
 TEST(MutexTest, AnAbandonedNamedMutexIsTakenOver) {
   String name = uniqueMutexName();
   P<IMutex> mutex = getMutexFactory()->createGlobalMutex(name);
@@ -115,3 +195,10 @@ TEST(MutexTest, TheProcessWideObjectsAreMadeOnce) {
 
 }  // namespace
 }  // namespace ovra
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == ovra::kHoldArgument)
+    return ovra::holdNamedMutex(argv[2]);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -14,6 +14,7 @@
 #include "win32/filesystem/IFileSystemManager.h"
 #include "win32/filesystem/IFileTypesManager.h"
 #include "win32/filesystem/IIconFactory.h"
+#include "win32/system/ISignalFactory.h"
 #include "win32/system/ISystem.h"
 #include "win32/system/IThreadManager.h"
 #include "win32/system/ITimeManager.h"
@@ -44,6 +45,7 @@ const std::vector<Kept (*)()>& accessors() {
       &ask<IFileSystemManager, &getFileSystemManager>,
       &ask<IFileTypesManager, &getFileTypesManager>,
       &ask<IIconFactory, &getIconFactory>,
+      &ask<ISignalFactory, &getSignalFactory>,
       &ask<ISimpleThreadLocalStorageFactory, &getSimpleThreadLocalStorageFactory>,
       &ask<CThreadLocalStorageManager, &getThreadLocalStorageManager>,
       &ask<CThreadLocalStorage, &getThreadLocalStorage>,

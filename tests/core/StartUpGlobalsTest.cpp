@@ -34,6 +34,8 @@ TEST(StartUpGlobalsTest, UnloadTearsTheRegistryDownBeforeTheStartUpGlobals) {
   unloadLog.clear();
   {
     testsupport::TestLibrary probe(testsupport::besideTestProgram(L"exit_order_probe.dll"));
+    EXPECT_TRUE(probe.function<bool (*)()>("probeEarlyLockKept")())
+        << "the lock made for a request before start-up was not the one kept";
     auto start = probe.function<void (*)(void (*)(const char*))>("probeStart");
     start(&logLine);
     EXPECT_EQ(unloadLog, "");

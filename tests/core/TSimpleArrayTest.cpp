@@ -180,6 +180,20 @@ TEST_F(TSimpleArrayTest, MoveElementsHandlesOverlapInBothDirections) {
   expectOneReferencePerUse(down);
 }
 
+TEST_F(TSimpleArrayTest, AnElementTakenFromTheArrayItselfSurvivesGrowthAndShifts) {
+  Array array(3);
+  fill(array);  // full: the append below reallocates the block that holds its argument
+  array.append(array.getAt(0));
+  EXPECT_EQ(contents(array), ids({0, 1, 2, 0}));
+  // The gap shifts slot 2 before the element is assigned.
+  array.insertBefore(abc[0].get(), array.getAt(2));
+  EXPECT_EQ(contents(array), ids({2, 0, 1, 2, 0}));
+  // Slot 5 lies past the end and holds nothing: null is absent and goes in at index 0.
+  array.moveTo(0, array.getAt(5));
+  EXPECT_EQ(contents(array), ids({-1, 2, 0, 1, 2, 0}));
+  expectOneReferencePerUse(array);
+}
+
 TEST_F(TSimpleArrayTest, DestructionReleasesEverySlot) {
   int destroyed = 0;
   {

@@ -8,11 +8,6 @@ namespace {
 
 using namespace texttest;
 
-class CStringCompareTest : public ::testing::Test {
-protected:
-  void SetUp() override { ensureCaseTables(); }
-};
-
 int sign(int v) { return (v > 0) - (v < 0); }
 
 struct CompareCase {
@@ -26,7 +21,7 @@ struct CompareCase {
 
 // compare and compareIgnoreCase for every encoding of this string and every kind of
 // argument: the results are code-point based.
-TEST_F(CStringCompareTest, CompareByCodePoints) {
+TEST(CStringCompareTest, CompareByCodePoints) {
   const CompareCase cases[] = {
       {U"abc", U"ab", 0, -1, 1, 1},
       {U"ab", U"abc", 0, -1, -1, -1},
@@ -65,7 +60,7 @@ TEST_F(CStringCompareTest, CompareByCodePoints) {
   }
 }
 
-TEST_F(CStringCompareTest, EqualsRejectsLongerTexts) {
+TEST(CStringCompareTest, EqualsRejectsLongerTexts) {
   for (const Encoding& e : allEncodings()) {
     SCOPED_TRACE(e.name);
     P<IString> s = make(e.id, U"abcd");
@@ -86,7 +81,7 @@ struct AffixCase {
   bool startsWithIgnoreCase;
 };
 
-TEST_F(CStringCompareTest, StartsWith) {
+TEST(CStringCompareTest, StartsWith) {
   const AffixCase cases[] = {
       {U"abcd", U"ab", 0, true, true},     {U"abcd", U"ab", 1, false, false},
       {U"abcd", U"bc", 1, true, true},     {U"abcd", U"", 0, true, true},
@@ -107,7 +102,7 @@ TEST_F(CStringCompareTest, StartsWith) {
   }
 }
 
-TEST_F(CStringCompareTest, EndsWith) {
+TEST(CStringCompareTest, EndsWith) {
   struct Case {
     std::u32string self;
     std::u32string text;
@@ -135,7 +130,7 @@ TEST_F(CStringCompareTest, EndsWith) {
 }
 
 // The C locale collates by code unit, so only signs are stable.
-TEST_F(CStringCompareTest, CollateSigns) {
+TEST(CStringCompareTest, CollateSigns) {
   P<IString> abc = make(ovra::kUTF8EncodingId, U"abc");
   P<IString> abd = make(ovra::kLatin1EncodingId, U"abd");
   EXPECT_LT(sign(abc->compareCollate(*abd)), 0);
@@ -154,7 +149,7 @@ TEST_F(CStringCompareTest, CollateSigns) {
 
 // The collating comparisons read a const char* as code-page text, which under the C
 // runtime's "C" locale maps each byte to the code point of the same value.
-TEST_F(CStringCompareTest, CollateReadsCodePageText) {
+TEST(CStringCompareTest, CollateReadsCodePageText) {
   P<IString> e = make(ovra::kUTF16EncodingId, U"caf\u00e9");
   EXPECT_EQ(0, e->compareCollate("caf\xe9"));
   P<IString> upper = make(ovra::kUTF8EncodingId, U"CAF\u00c9");
@@ -163,7 +158,7 @@ TEST_F(CStringCompareTest, CollateReadsCodePageText) {
 
 class CNotAString : public ovra::CObject {};
 
-TEST_F(CStringCompareTest, CompareTo) {
+TEST(CStringCompareTest, CompareTo) {
   P<IString> ab = make(ovra::kUTF8EncodingId, U"ab");
   P<IString> abc = make(ovra::kUTF32EncodingId, U"abc");
   P<IString> ab16 = make(ovra::kUTF16EncodingId, U"ab");

@@ -81,6 +81,39 @@ TEST(CStringCursorTest, WalksBackwardsFromAnyPosition) {
   EXPECT_EQ(20, fromMiddle.getRemainingLength());
 }
 
+// Undecodable units are passed over in both directions, so a backward walk meets the
+// characters of the forward walk, with the same indexes, in reverse.
+TEST(CStringCursorTest, BackwardWalkOverMalformedText) {
+  std::vector<unsigned int> units;
+  for (int i = 0; i < 12; ++i) {
+    units.push_back(0xDE00);  // a lone low surrogate
+    units.push_back(0xD83D);
+    units.push_back(0xDE00);
+    units.push_back(0xD800);  // a lone high surrogate before a unit
+    units.push_back(L'a' + i);
+  }
+  std::wstring text(units.begin(), units.end());
+  P<IString> s = ovra::CWCharString::create(text.c_str(), -1, -1, CString::kBorrow);
+  ASSERT_EQ(24, s->length());
+
+  CStringCursor forwards(*s);
+  std::vector<Step> ahead = walk(forwards);
+  ASSERT_EQ(24u, ahead.size());
+  CStringCursor backwards = CStringCursor::backwards(*s);
+  std::vector<Step> back = walk(backwards);
+  ASSERT_EQ(24u, back.size());
+  for (int i = 0; i < 24; ++i) {
+    const Step& expected = ahead[23 - i];
+    EXPECT_EQ(expected.codePoint, back[i].codePoint) << i;
+    EXPECT_EQ(expected.position.charIndex, back[i].position.charIndex) << i;
+    // Backwards the offset is the character's own start; forwards the step's start,
+    // which lies before the surrogate it skipped.
+    EXPECT_EQ(s->getChar(back[i].position), back[i].codePoint) << i;
+  }
+  EXPECT_EQ(Position(0, 0), ahead[0].position);
+  EXPECT_EQ(Position(0, 2), back[23].position);
+}
+
 TEST(CStringCursorTest, SeekRestartsAnywhere) {
   std::string text = mixedText();
   P<IString> s = ovra::CUTF8String::create(reinterpret_cast<const unsigned char*>(text.c_str()), -1,
@@ -176,7 +209,6 @@ TEST(CStringCursorTest, CountedArraysAreCountedOnceAndWrittenBack) {
 
 // Rewound and searched, a set cursor gives the member index in characters.
 TEST(CStringCursorTest, IndexOfIsTheSetMembershipTest) {
-  texttest::ensureCaseTables();
   const wchar_t units[] = {L'a', 0xD83D, 0xDE00, L'B', 0};
   TCountedArray<wchar_t> array(units);
   CStringCursor set(array);

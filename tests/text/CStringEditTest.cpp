@@ -12,11 +12,6 @@ using namespace texttest;
 using ovra::String;
 using ovra::TCountedArray;
 
-class CStringEditTest : public ::testing::Test {
-protected:
-  void SetUp() override { ensureCaseTables(); }
-};
-
 // A result in the expected encoding holding the expected code points, terminated when
 // it is a new string of its own.
 void expectText(unsigned int encoding, const std::u32string& text, const P<IString>& s) {
@@ -36,7 +31,7 @@ void expectNewString(unsigned int encoding, const std::u32string& text, const P<
   for (int i = 0; i < terminatorLength; ++i) EXPECT_EQ(0, end[i]);
 }
 
-TEST_F(CStringEditTest, SubstringIsASliceThatKeepsItsOwnerAlive) {
+TEST(CStringEditTest, SubstringIsASliceThatKeepsItsOwnerAlive) {
   for (const Encoding& e : allEncodings()) {
     SCOPED_TRACE(e.name);
     P<IString> s = make(e.id, U"abcd\u00e9");
@@ -55,6 +50,11 @@ TEST_F(CStringEditTest, SubstringIsASliceThatKeepsItsOwnerAlive) {
     expectText(e.id, U"c", inner);
     P<IString> tail = middle->substring(middle->positionAt(2), Position::end());
     EXPECT_EQ(0, tail->length());
+    // The end marker as the start is the end too: the empty slice there.
+    P<IString> atEnd = middle->substring(-1, -1);
+    EXPECT_EQ(0, atEnd->length());
+    EXPECT_EQ(0, atEnd->byteLength());
+    EXPECT_EQ(static_cast<const char*>(middle->data()) + middle->byteLength(), atEnd->data());
   }
 }
 
@@ -67,7 +67,7 @@ struct ReplaceCase {
 };
 
 // append, prepend and replace build new strings in this string's encoding.
-TEST_F(CStringEditTest, ReplaceAppendPrepend) {
+TEST(CStringEditTest, ReplaceAppendPrepend) {
   const ReplaceCase cases[] = {
       {U"abcd", 1, 2, U"X", U"aXd"},     {U"abcd", 1, 0, U"X", U"aXbcd"},
       {U"abcd", 1, -1, U"X", U"aX"},     {U"abcd", 0, 4, U"", U""},
@@ -90,7 +90,7 @@ TEST_F(CStringEditTest, ReplaceAppendPrepend) {
   }
 }
 
-TEST_F(CStringEditTest, AppendOfNothingIsStillANewString) {
+TEST(CStringEditTest, AppendOfNothingIsStillANewString) {
   for (const Encoding& e : allEncodings()) {
     SCOPED_TRACE(e.name);
     P<IString> s = make(e.id, U"cd");
@@ -103,7 +103,7 @@ TEST_F(CStringEditTest, AppendOfNothingIsStillANewString) {
 
 // A character the encoding cannot hold sends the edit to UTF-8; Latin-1 holds every
 // character, the ones above U+00FF as "?".
-TEST_F(CStringEditTest, EditsAcrossEncodings) {
+TEST(CStringEditTest, EditsAcrossEncodings) {
   P<IString> cp = make(ovra::kCPEncodingId, U"\u00e9");
   P<IString> omega = cp->append(L"\u03a9");
   expectNewString(ovra::kUTF8EncodingId, U"\u00e9\u03a9", omega);
@@ -132,7 +132,7 @@ struct TrimCase {
   std::u32string bothIgnoreCase;
 };
 
-TEST_F(CStringEditTest, TrimByCharacter) {
+TEST(CStringEditTest, TrimByCharacter) {
   const TrimCase cases[] = {
       {U"  ab ", U' ', U"ab", U"ab ", U"  ab", U"ab"},
       {U"ab", U'x', U"ab", U"ab", U"ab", U"ab"},
@@ -164,7 +164,7 @@ TEST_F(CStringEditTest, TrimByCharacter) {
   }
 }
 
-TEST_F(CStringEditTest, TrimBySet) {
+TEST(CStringEditTest, TrimBySet) {
   for (const Encoding& e : allEncodings()) {
     P<IString> s = make(e.id, U" \t-ab- \t");
     P<IString> abA = make(e.id, U"AbA");
@@ -191,7 +191,7 @@ TEST_F(CStringEditTest, TrimBySet) {
 
 // A trim that leaves nothing gives an empty string in this string's encoding, so text
 // appended to it is held as the untrimmed string would hold it.
-TEST_F(CStringEditTest, EmptyTrimKeepsTheEncoding) {
+TEST(CStringEditTest, EmptyTrimKeepsTheEncoding) {
   for (const Encoding& e : allEncodings()) {
     SCOPED_TRACE(e.name);
     P<IString> spaces = make(e.id, U"   ");
@@ -220,7 +220,7 @@ struct ReplaceAllCase {
   std::u32string resultIgnoreCase;
 };
 
-TEST_F(CStringEditTest, ReplaceAll) {
+TEST(CStringEditTest, ReplaceAll) {
   const ReplaceAllCase cases[] = {
       {U"aaaaa", U"aa", U"b", U"bba", U"bba"},
       {U"AbA", U"a", U"x", U"AbA", U"xbx"},
@@ -259,7 +259,7 @@ TEST_F(CStringEditTest, ReplaceAll) {
   }
 }
 
-TEST_F(CStringEditTest, ReplaceAllWithAnEmptyNeedleChangesNothing) {
+TEST(CStringEditTest, ReplaceAllWithAnEmptyNeedleChangesNothing) {
   for (const Encoding& e : allEncodings()) {
     SCOPED_TRACE(e.name);
     P<IString> s = make(e.id, U"abc");
@@ -269,7 +269,7 @@ TEST_F(CStringEditTest, ReplaceAllWithAnEmptyNeedleChangesNothing) {
   }
 }
 
-TEST_F(CStringEditTest, ReplaceAllFallsBackToUTF8) {
+TEST(CStringEditTest, ReplaceAllFallsBackToUTF8) {
   P<IString> cp = make(ovra::kCPEncodingId, U"a\u00e9a");
   expectNewString(ovra::kUTF8EncodingId, U"\u03a9\u00e9\u03a9", cp->replaceAll(L"a", L"\u03a9"));
   expectNewString(ovra::kUTF8EncodingId, U"\u03a9\u00e9\u03a9", cp->replaceAll('a', 0x3A9u));
@@ -279,7 +279,27 @@ TEST_F(CStringEditTest, ReplaceAllFallsBackToUTF8) {
                   make(ovra::kLatin1EncodingId, U"a\u00e9a")->replaceAll(L"a", L"\u03a9"));
 }
 
-TEST_F(CStringEditTest, ReplaceCharsWithSets) {
+// No encoding but UTF-32 holds a value above U+10FFFF, UTF-8 included: the edit is
+// made in UTF-8 without it rather than falling back for ever.
+TEST(CStringEditTest, InsertedValuesBeyondUnicodeAreLeftOut) {
+  const unsigned int beyond = 0x110000;
+  const std::u32string withBeyond = {U'x', static_cast<char32_t>(beyond), U'y'};
+  P<IString> utf32 = make(ovra::kUTF32EncodingId, withBeyond);
+  for (unsigned int id : {ovra::kUTF8EncodingId, ovra::kUTF16EncodingId, ovra::kCPEncodingId}) {
+    SCOPED_TRACE(id);
+    P<IString> s = make(id, U"abc");
+    expectNewString(ovra::kUTF8EncodingId, U"ac", s->replaceAll('b', beyond));
+    expectNewString(ovra::kUTF8EncodingId, U"ac",
+                    s->replaceChars(TCountedArray<char>("b"), beyond));
+    expectNewString(ovra::kUTF8EncodingId, U"axyc", s->replaceChars(TCountedArray<char>("b"), *utf32));
+    expectNewString(ovra::kUTF8EncodingId, U"abcxy", s->append(*utf32));
+    expectNewString(ovra::kUTF8EncodingId, U"axyc", s->replace(1, 1, *utf32));
+  }
+  expectNewString(ovra::kUTF32EncodingId, U"a" + withBeyond.substr(1, 1) + U"c",
+                  make(ovra::kUTF32EncodingId, U"abc")->replaceAll('b', beyond));
+}
+
+TEST(CStringEditTest, ReplaceCharsWithSets) {
   for (const Encoding& e : allEncodings()) {
     P<IString> s = make(e.id, U"abcAB");
     P<IString> x = make(ovra::kUTF16EncodingId, U"x");
@@ -300,7 +320,7 @@ TEST_F(CStringEditTest, ReplaceCharsWithSets) {
   }
 }
 
-TEST_F(CStringEditTest, ReplaceCharsWithLists) {
+TEST(CStringEditTest, ReplaceCharsWithLists) {
   for (const Encoding& e : allEncodings()) {
     SCOPED_TRACE(e.name);
     P<IString> s = make(e.id, U"abbAB");
@@ -325,7 +345,7 @@ struct CaseCase {
   std::u32string upper;
 };
 
-TEST_F(CStringEditTest, CaseConversion) {
+TEST(CStringEditTest, CaseConversion) {
   const CaseCase cases[] = {
       {U"ABC", U"abc", U"ABC"},
       {U"abc", U"abc", U"ABC"},
@@ -368,7 +388,7 @@ TEST_F(CStringEditTest, CaseConversion) {
 
 // Upper-casing Latin-1 text whose upper case lies outside Latin-1 keeps the character:
 // the result is built in UTF-8.
-TEST_F(CStringEditTest, UpperCaseBeyondLatin1) {
+TEST(CStringEditTest, UpperCaseBeyondLatin1) {
   for (unsigned int id : {ovra::kLatin1EncodingId, ovra::kCPEncodingId}) {
     SCOPED_TRACE(id == ovra::kLatin1EncodingId ? "Latin-1" : "code page");
     P<IString> s = make(id, U"a\u00ff\u00b5");

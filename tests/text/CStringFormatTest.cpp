@@ -181,6 +181,9 @@ TEST(CStringFormatTest, Characters) {
       {L"%c", {I('A')}, L"A"},
       {L"%d", {C('A')}, L"65"},
   });
+  // U+0000 is a character of the field like any other: the width still counts.
+  EXPECT_EQ(std::wstring(L"  \0|", 4), format(L"%3c|", {C(0)}));
+  EXPECT_EQ(std::wstring(L"\0  |", 4), format(L"%-3c|", {C(0)}));
 }
 
 TEST(CStringFormatTest, Doubles) {
@@ -215,6 +218,20 @@ TEST(CStringFormatTest, LargeFieldsAreSizedToFit) {
   EXPECT_EQ(std::wstring(999, L' ') + L"x", format(L"%1000c", {C('x')}));
   EXPECT_EQ(static_cast<size_t>(CStringFormat::kMaxFieldSize),
             format(L"%*d", {I(CStringFormat::kMaxFieldSize), I(1)}).size());
+  // A buffer left from an earlier field that is just as large as the double's sizing
+  // still holds the whole number.
+  struct Reuse {
+    const wchar_t* format;
+    size_t numberLength;  // sign, 309 digits, and the point and fraction when any
+  };
+  for (const Reuse& r : {Reuse{L"%330d|%.24f", 310 + 25}, Reuse{L"%330c|%.42f", 310 + 43},
+                         Reuse{L"%307d|%.0f", 310}}) {
+    SCOPED_TRACE(r.format);
+    const std::wstring both = format(r.format, {I('7'), D(-1.7976931348623157e308)});
+    const std::wstring number = both.substr(both.find(L'|') + 1);
+    EXPECT_EQ(r.numberLength, number.size());
+    EXPECT_EQ(L"-17976931348623157", number.substr(0, 18));
+  }
 }
 
 struct ErrorCase {

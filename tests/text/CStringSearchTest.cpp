@@ -12,11 +12,6 @@ using namespace texttest;
 using ovra::String;
 using ovra::TCountedArray;
 
-class CStringSearchTest : public ::testing::Test {
-protected:
-  void SetUp() override { ensureCaseTables(); }
-};
-
 // The expected position of character `index` of `s`; -1 is the end marker.
 Position at(const P<IString>& s, int index) {
   return index == -1 ? Position::end() : s->positionAt(index);
@@ -30,7 +25,7 @@ struct FindCase {
   int findIgnoreCase;
 };
 
-TEST_F(CStringSearchTest, Find) {
+TEST(CStringSearchTest, Find) {
   const FindCase cases[] = {
       {U"abcd", U"cd", 0, 2, 2},
       {U"abcd", U"", 2, 2, 2},
@@ -71,7 +66,7 @@ TEST_F(CStringSearchTest, Find) {
 }
 
 // A position that a search returned continues the search at its own byte offset.
-TEST_F(CStringSearchTest, FindContinuesFromAFoundPosition) {
+TEST(CStringSearchTest, FindContinuesFromAFoundPosition) {
   for (const Encoding& e : unicodeEncodings()) {
     SCOPED_TRACE(e.name);
     P<IString> s = make(e.id, U"\U00010400-\u00e9-\U00010400-");
@@ -86,7 +81,7 @@ TEST_F(CStringSearchTest, FindContinuesFromAFoundPosition) {
   }
 }
 
-TEST_F(CStringSearchTest, FindLast) {
+TEST(CStringSearchTest, FindLast) {
   const FindCase cases[] = {
       // {self, needle, limit, findLast, findLastIgnoreCase}
       {U"banana", U"a", -1, 5, 5},
@@ -181,7 +176,7 @@ struct MemberCase {
   int memberIgnoreCase;
 };
 
-TEST_F(CStringSearchTest, FindFirstOfList) {
+TEST(CStringSearchTest, FindFirstOfList) {
   const MemberCase cases[] = {
       {U"abc", {U"bc", U"ab"}, 0, 0, 1, 0, 1},
       {U"abc", {U"ab", U"a"}, 0, 0, 0, 0, 0},
@@ -210,7 +205,7 @@ TEST_F(CStringSearchTest, FindFirstOfList) {
   }
 }
 
-TEST_F(CStringSearchTest, FindLastOfList) {
+TEST(CStringSearchTest, FindLastOfList) {
   const MemberCase cases[] = {
       // {self, members, limit, index, member, ...IgnoreCase}
       {U"abcab", {U"ab", U"b"}, -1, 4, 1, 4, 1},
@@ -249,7 +244,7 @@ struct SetCase {
   bool ignoreCase;
 };
 
-TEST_F(CStringSearchTest, FindFirstOfAndLastOfSet) {
+TEST(CStringSearchTest, FindFirstOfAndLastOfSet) {
   const SetCase cases[] = {
       {U"abc", U"xc", 0, 2, 1, -1, 2, 1, false},
       {U"abcab", U"ba", 0, 0, 1, -1, 4, 0, false},
@@ -287,7 +282,7 @@ TEST_F(CStringSearchTest, FindFirstOfAndLastOfSet) {
   }
 }
 
-TEST_F(CStringSearchTest, UncountedArraysGetTheirCountWrittenBack) {
+TEST(CStringSearchTest, UncountedArraysGetTheirCountWrittenBack) {
   P<IString> s = make(ovra::kUTF8EncodingId, U"abc");
   TCountedArray<char> set("xc");
   EXPECT_EQ(s->positionAt(2), s->findFirstOf(set, 0, nullptr));
@@ -338,7 +333,7 @@ std::vector<std::u32string> tokens(Next&& next, std::vector<int>* members,
 
 using Tokens = std::vector<std::u32string>;
 
-TEST_F(CStringSearchTest, NextTokenWithCharacterAndText) {
+TEST(CStringSearchTest, NextTokenWithCharacterAndText) {
   struct Case {
     std::u32string self;
     std::u32string delimiter;
@@ -383,7 +378,7 @@ TEST_F(CStringSearchTest, NextTokenWithCharacterAndText) {
   }
 }
 
-TEST_F(CStringSearchTest, TokensAreSlicesOfTheString) {
+TEST(CStringSearchTest, TokensAreSlicesOfTheString) {
   P<IString> s = make(ovra::kUTF16EncodingId, U"ab,cd");
   Position pos;
   P<IString> token = s->nextToken(pos, static_cast<unsigned int>(','));
@@ -396,7 +391,7 @@ TEST_F(CStringSearchTest, TokensAreSlicesOfTheString) {
   EXPECT_FALSE(s->nextToken(pos, static_cast<unsigned int>(',')));
 }
 
-TEST_F(CStringSearchTest, NextTokenAnyOfSet) {
+TEST(CStringSearchTest, NextTokenAnyOfSet) {
   for (const Encoding& e : allEncodings()) {
     P<IString> s = make(e.id, U"a,b;;C");
     forEachSetKind(U",;c", [&](const char* kind, const auto& set) {
@@ -414,7 +409,7 @@ TEST_F(CStringSearchTest, NextTokenAnyOfSet) {
   }
 }
 
-TEST_F(CStringSearchTest, NextTokenAnyOfList) {
+TEST(CStringSearchTest, NextTokenAnyOfList) {
   for (const Encoding& e : allEncodings()) {
     P<IString> s = make(e.id, U"a--b-c==D");
     // The empty member would match everywhere without moving on; it never matches.
@@ -436,7 +431,7 @@ TEST_F(CStringSearchTest, NextTokenAnyOfList) {
   }
 }
 
-TEST_F(CStringSearchTest, Count) {
+TEST(CStringSearchTest, Count) {
   struct Case {
     std::u32string self;
     std::u32string needle;
@@ -468,7 +463,7 @@ TEST_F(CStringSearchTest, Count) {
   }
 }
 
-TEST_F(CStringSearchTest, CountAnyOf) {
+TEST(CStringSearchTest, CountAnyOf) {
   for (const Encoding& e : allEncodings()) {
     P<IString> s = make(e.id, U"abcAB");
     forEachSetKind(U"ab", [&](const char* kind, const auto& set) {

@@ -197,6 +197,9 @@ TEST(CStringTest, CharactersForwardsAndBackwards) {
   EXPECT_EQ(0u, s->charAt(3));
   EXPECT_EQ(0u, s->charAt(-1));
   EXPECT_EQ(0u, s->charAt(Position(-1, -1)));
+  Position marker = Position::end();
+  EXPECT_EQ(0u, s->nextChar(marker));
+  EXPECT_EQ(Position::end(), marker);
   EXPECT_TRUE(s->canIterateBackwards());
 }
 
@@ -210,6 +213,50 @@ TEST(CStringTest, UndecodableBytesAreNotCharacters) {
   EXPECT_EQ(Position(2, 4), end);
   EXPECT_EQ('B', s->prevChar(end));
   EXPECT_EQ(Position(1, 3), end);
+}
+
+// Malformed sequences: the same characters read forwards, read backwards, counted and
+// transcoded, the undecodable units left out every time.
+TEST(CStringTest, MalformedTextReadsAlikeBothWays) {
+  static const wchar_t units16[] = {L'A', 0xDE00, 0xD83D, 0xDE00, 0xD800, L'B'};
+  struct Row {
+    const char* name;
+    P<IString> text;
+    std::vector<unsigned int> chars;
+  };
+  const Row rows[] = {
+      {"UTF-8 stray continuations", ovra::CUTF8String::create(utf8("A\x80\xBF" "B"), -1, -1,
+                                                              CString::kBorrow),
+       {'A', 'B'}},
+      {"UTF-8 truncated lead", ovra::CUTF8String::create(utf8("\xE0\xA4" "C\xC3\xA9"), -1, -1,
+                                                         CString::kBorrow),
+       {'C', 0xE9}},
+      {"UTF-8 overlong and out of range",
+       ovra::CUTF8String::create(utf8("\xC0\x80Z\xF4\x90\x80\x80"), -1, -1, CString::kBorrow),
+       {'Z'}},
+      {"UTF-16 lone surrogates",
+       ovra::CWCharString::create(units16, sizeof units16, -1, CString::kBorrow),
+       {'A', 0x1F600, 'B'}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const IString& s = *row.text;
+    ASSERT_EQ(static_cast<int>(row.chars.size()), s.length());
+    EXPECT_EQ(row.chars, codePointsOf(s));
+
+    std::vector<unsigned int> back;
+    Position p = s.positionAt(s.length());
+    for (int i = s.length() - 1; i >= 0; --i) {
+      back.insert(back.begin(), s.prevChar(p));
+      EXPECT_EQ(i, p.charIndex);
+    }
+    EXPECT_EQ(row.chars, back);
+    EXPECT_EQ(0u, s.prevChar(p));
+
+    CString utf32(s, ovra::getUTF32Encoding().get());
+    EXPECT_EQ(s.length(), utf32.length());
+    EXPECT_EQ(row.chars, codePointsOf(utf32));
+    EXPECT_EQ(utf32.hashCode(), s.hashCode());
+  }
 }
 
 TEST(CStringTest, CodePageStringsCannotStepBack) {

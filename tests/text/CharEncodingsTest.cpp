@@ -257,6 +257,7 @@ TEST(CharEncodingsTest, Utf16) {
   checkDecoding(utf16, "decodePrevCharSkipping", &ICharEncoding::decodePrevCharSkipping,
                 {{"lone high skipped", units16({0xD800}), 2, -1, 0},
                  {"lone low skipped", units16({0x41, 0xDE00}), 4, 0, 0x41},
+                 {"pair within the length", units16({0x41, 0xD83D, 0xDE00}), 4, 2, 0x1F600},
                  {"pair", units16({0xD83D, 0xDE00}), 4, 0, 0x1F600}});
   checkEncoding(utf16, {{0x41, 8, 0, units16({0x41})},
                         {0xFFFF, 8, 0, units16({0xFFFF})},

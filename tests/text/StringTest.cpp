@@ -218,7 +218,6 @@ TEST(StringTest, ConversionsTranscode) {
 }
 
 TEST(StringTest, ForwardingOperations) {
-  texttest::ensureCaseTables();
   String ab(L"ab");
   EXPECT_EQ(L"abcd", wideOf(toWCharString(ab + L"cd")));
   EXPECT_EQ(L"ab\u00E9", wideOf(toWCharString(ab + "\xE9")));

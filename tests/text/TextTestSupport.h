@@ -9,10 +9,8 @@
 
 #include "core/P.h"
 #include "text/CString.h"
-#include "text/CUnicodeTables.h"
 #include "text/CharEncodings.h"
 #include "text/IString.h"
-#include "text/UnicodeCaseData.h"
 
 namespace ovra {
 // Positions print as (charIndex,byteOffset) in failure messages.
@@ -117,15 +115,6 @@ inline std::string show(const std::u32string& text) {
     }
   }
   return "\"" + out + "\"";
-}
-
-inline void ensureCaseTables() {
-  if (ovra::CUnicodeTables::getCharCount() == 0) {
-    ovra::CUnicodeTables::unpack(ovra::unicodeCaseCharCount, ovra::unicodeCaseDeltas,
-                                 ovra::unicodeCaseDeltasLength, ovra::unicodeLowerCasePages,
-                                 ovra::unicodeLowerCasePagesLength, ovra::unicodeUpperCasePages,
-                                 ovra::unicodeUpperCasePagesLength, ovra::unicodeCaseBlockCount);
-  }
 }
 
 // Runs `check(kindName, arg)` with the text as each argument kind that can carry it: a
