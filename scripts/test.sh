@@ -21,7 +21,8 @@ cmake --build "$build" -j "$jobs"
 
 # One persistent wineserver for the whole run: a Wine program whose output goes to a
 # pipe while a fresh wineserver starts in the background keeps that pipe open.
-wineserver -p
+# (It answers 2 when one is running already for this prefix, which serves as well.)
+wineserver -p || [ $? -eq 2 ]
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # Wine's background services start with the first program and keep its standard output
 # open: start them here, writing to a file, so that no test's pipe is held by them.
