@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/CObject.h"
-#include "core/IArray.h"
 #include "core/IConstEnum.h"
 #include "core/P.h"
+#include "core/TMultiEnumParts.h"
 
 namespace ovra {
 
@@ -28,14 +28,9 @@ public:
   void reset() override;
 
 private:
-  void advance();
   PC<IBase> step();
 
-  P<IArray> parts;
-  P<IConstEnum> current;
-  int index;
-  int total;
-  bool locked;
+  TMultiEnumParts<IConstEnum> parts;
 };
 
 }  // namespace ovra

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/CObject.h"
-#include "core/IArray.h"
 #include "core/IEnum.h"
 #include "core/P.h"
+#include "core/TMultiEnumParts.h"
 
 namespace ovra {
 
@@ -34,14 +34,7 @@ public:
   void reset() override;
 
 private:
-  // Makes the first part that has more the current one; current stays null at the end.
-  void advance();
-
-  P<IArray> parts;
-  P<IEnum> current;
-  int index;
-  int total;
-  bool locked;
+  TMultiEnumParts<IEnum> parts;
 };
 
 }  // namespace ovra
