@@ -64,10 +64,16 @@ public:
     }
   }
 
+  // The removed element is held until the array is whole again: its release may end an
+  // object whose destructor changes this array (a frail listener that takes itself off
+  // the list as the holding one that owns it dies).
   void removeAt(int index) {
+    E removed;
+    Traits::assign(removed, array.data[index]);
     array.moveElements(index, index + 1, array.size - index - 1);
     --array.size;
     releaseTail(1);
+    Traits::empty(removed);
   }
 
   // Removes the first element, from index 0 on, that points at `object` (a PFrail's

@@ -74,7 +74,8 @@ public:
   }
   bool put(const K& key, const V& value) { return put(key, hashOf(key), value); }
 
-  // Unlinks and destroys the node of the key; false when absent. The buckets stay.
+  // Unlinks and destroys the node of the key; false when absent. The buckets stay. The
+  // node is out of the table before it is destroyed, as in clear.
   bool remove(const K& key) {
     if (bucketCount == 0) return false;
     const uint32_t hash = hashOf(key);
@@ -82,9 +83,9 @@ public:
       Node* node = *link;
       if (node->hash == hash && Traits::equal(node->key, key)) {
         *link = node->next;
-        delete node;
         --count;
         ++changeCount;
+        delete node;
         return true;
       }
     }
@@ -92,20 +93,25 @@ public:
   }
 
   // Destroys every node and frees the buckets; the next insertion starts again at 10.
+  // The table is empty before the first node goes: a value's destructor may use the
+  // table again, and must find neither the nodes being destroyed nor a bucket array
+  // that is about to be freed.
   void clear() {
-    for (int i = 0; i < bucketCount; ++i) {
-      Node* node = buckets[i];
+    Node** old = buckets;
+    const int oldBucketCount = bucketCount;
+    buckets = nullptr;
+    bucketCount = 0;
+    count = 0;
+    ++changeCount;
+    for (int i = 0; i < oldBucketCount; ++i) {
+      Node* node = old[i];
       while (node) {
         Node* next = node->next;
         delete node;
         node = next;
       }
     }
-    delete[] buckets;
-    buckets = nullptr;
-    bucketCount = 0;
-    count = 0;
-    ++changeCount;
+    delete[] old;
   }
 
   int getCount() const { return count; }

@@ -26,6 +26,15 @@ Int truncated(double value, Int def) {
   return static_cast<Int>(whole);
 }
 
+// Rounds to Float through memory. The x87 unit converts an integer into its wider
+// register exactly and returns results there, so without the store the caller would
+// receive the unrounded value (2^24 + 1 as a float).
+template <class Float, class Value>
+Float rounded(Value value) {
+  volatile Float result = static_cast<Float>(value);
+  return result;
+}
+
 }  // namespace
 
 bool toBool(const IBase* object, bool def) {
@@ -58,16 +67,16 @@ int64_t toInt64(const IBase* object, int64_t def) {
 
 float toFloat(const IBase* object, float def) {
   if (const IFloat* box = cast<IFloat>(object)) return box->getValue();
-  if (const IDouble* box = cast<IDouble>(object)) return static_cast<float>(box->getValue());
-  if (const IInt64* box = cast<IInt64>(object)) return static_cast<float>(box->getValue());
-  if (const IInt* box = cast<IInt>(object)) return static_cast<float>(box->getValue());
+  if (const IDouble* box = cast<IDouble>(object)) return rounded<float>(box->getValue());
+  if (const IInt64* box = cast<IInt64>(object)) return rounded<float>(box->getValue());
+  if (const IInt* box = cast<IInt>(object)) return rounded<float>(box->getValue());
   return def;
 }
 
 double toDouble(const IBase* object, double def) {
   if (const IDouble* box = cast<IDouble>(object)) return box->getValue();
   if (const IFloat* box = cast<IFloat>(object)) return box->getValue();
-  if (const IInt64* box = cast<IInt64>(object)) return static_cast<double>(box->getValue());
+  if (const IInt64* box = cast<IInt64>(object)) return rounded<double>(box->getValue());
   if (const IInt* box = cast<IInt>(object)) return box->getValue();
   return def;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/CObject.h"
 #include "core/P.h"
 #include "core/PFrail.h"
 #include "core/TCleaningSimpleArray.h"
@@ -103,6 +104,29 @@ TEST_F(TCleaningSimpleArrayTest, ReleaseTailEmptiesSlotsPastTheSizeUpToTheCapaci
   EXPECT_EQ(array->getCapacity(), 10);
   expectCleanTail(*array);
   for (const IBase* object : {a.get(), b.get(), c.get()}) EXPECT_EQ(countOf(object), 2);
+}
+
+// An object that takes another one off the array as it dies.
+class CUnregistering : public CObject {
+public:
+  CUnregistering(Array* array, IBase* other) : array(array), other(other) {}
+  ~CUnregistering() override { array->remove(other); }
+
+private:
+  Array* array;
+  IBase* other;
+};
+
+TEST_F(TCleaningSimpleArrayTest, RemoveAtReleasesTheElementOnlyOnceTheArrayIsWhole) {
+  // [d, a, b, c]: d's last reference goes with its removal, and d removes a.
+  array->insertSpace(0, 1);
+  array->getAt(0) = P<IBase>::adopt(new CUnregistering(array.get(), a.get()));
+  array->removeAt(0);
+  EXPECT_EQ(contents(*array), (std::vector<const IBase*>{b.get(), c.get()}));
+  EXPECT_EQ(countOf(a.get()), 1);
+  EXPECT_EQ(countOf(b.get()), 2);
+  EXPECT_EQ(countOf(c.get()), 2);
+  expectCleanTail(*array);
 }
 
 TEST(TCleaningSimpleArrayFrailTest, FrailSlotsCountOnlyWhereTheyHold) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "text/String.h"
@@ -122,6 +123,29 @@ TEST(TSimpleHashTableTest, RemovingKeepsTheBucketsAndClearingDropsThem) {
   EXPECT_FALSE(table.remove(3));
   table.put(3, 3);
   EXPECT_EQ(table.getBucketCount(), 10);
+}
+
+// A value that puts a key into its own table as it is destroyed.
+struct CReinserting {
+  TSimpleHashTable<int, std::shared_ptr<CReinserting>, CollidingTraits>* table = nullptr;
+  ~CReinserting() {
+    if (table) table->put(99, nullptr);
+  }
+};
+
+TEST(TSimpleHashTableTest, ClearEmptiesTheTableBeforeTheValuesGo) {
+  TSimpleHashTable<int, std::shared_ptr<CReinserting>, CollidingTraits> table;
+  auto value = std::make_shared<CReinserting>();
+  value->table = &table;
+  table.put(1, value);
+  value.reset();  // the table holds the last reference
+  table.put(2, nullptr);
+  table.clear();
+  // The key put by the destructor went into a table of its own, which keeps it.
+  EXPECT_EQ(table.getCount(), 1);
+  EXPECT_EQ(table.getBucketCount(), 10);
+  EXPECT_NE(table.find(99), nullptr);
+  EXPECT_EQ(table.find(2), nullptr);
 }
 
 TEST(TSimpleHashTableTest, StringKeysMatchByCharactersWhateverTheEncoding) {

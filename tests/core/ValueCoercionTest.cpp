@@ -70,6 +70,9 @@ TEST(ValueCoercionTest, FloatingPointFromEveryNumericKind) {
   EXPECT_EQ(toFloat(CFloat::create(0.1f).get(), 0.0f), 0.1f);
   EXPECT_EQ(toFloat(CInt::create(16777217).get(), 0.0f), 16777216.0f);
   EXPECT_EQ(toFloat(CInt64::create((1LL << 40) + 1).get(), 0.0f), 1099511627776.0f);
+  // Widened at once, the result is still the rounded one: no wider value leaks out.
+  const double widened = toFloat(CInt64::create((1LL << 24) + 1).get(), 0.0f);
+  EXPECT_EQ(widened, 16777216.0);
 
   // The float's exact value, widened: not the double nearest to 0.1.
   EXPECT_EQ(toDouble(CFloat::create(0.1f).get(), 0.0), static_cast<double>(0.1f));
