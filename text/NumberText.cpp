@@ -8,6 +8,7 @@
 
 #include "core/CParseError.h"
 #include "core/localize.h"
+#include "text/CCPCharEncoding.h"
 #include "text/CStringFormat.h"
 
 // Numbers are printed with mingw-w64's __mingw_snwprintf, named explicitly, as the
@@ -83,6 +84,17 @@ bool startsWith(const char* text, const std::string& prefix) {
   return std::strncmp(text, prefix.c_str(), prefix.size()) == 0;
 }
 
+// The characters before the first one that the code page cannot hold. The conversion
+// drops such a character, which would join the digits around it into one number.
+String codePagePrefix(const String& text) {
+  Position pos;
+  const int length = text->length();
+  for (int i = 0; i < length; ++i) {
+    if (cpEncodedLength(text->nextChar(pos)) == 0) return text.substring(0, i);
+  }
+  return text;
+}
+
 }  // namespace
 
 String intToString(int value) {
@@ -128,7 +140,7 @@ double scanDouble(const String& text, int* used) {
   const unsigned int first = text->charAt(0);
   if (first == ' ' || first == '\t') throwDoubleParseError();
 
-  String converted = toCPString(text);
+  String converted = toCPString(codePagePrefix(text));
   if (point != ".") converted = converted.replaceAll(String("."), String(point.c_str()));
   if (negative != "-") converted = converted.replaceAll(String("-"), String(negative.c_str()));
   if (positive != "+") converted = converted.replaceAll(String("+"), String(positive.c_str()));

@@ -27,7 +27,7 @@ int scanInt(const String& text, int* used, int radix = 10);
 unsigned long long scanUInt64(const String& text, int* used, int radix = 10);
 long long scanInt64(const String& text, int* used, int radix = 10);
 // The locale's decimal point and signs, an exponent after 'e', 'E', 'd' or 'D'; no
-// leading blank or tab.
+// leading blank or tab. A character that the code page cannot hold ends the number.
 double scanDouble(const String& text, int* used);
 
 unsigned int parseUInt(const String& text, int radix = 10);

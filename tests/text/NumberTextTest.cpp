@@ -135,6 +135,10 @@ TEST(NumberTextTest, ScanReportsTheLeadingNumber) {
   EXPECT_DOUBLE_EQ(-1e3, ovra::scanDouble(String(L"-1e3, more"), &used));
   EXPECT_EQ(4, used);
   EXPECT_DOUBLE_EQ(4.0, ovra::scanDouble(String(L"4"), nullptr));
+  // A character that the code page cannot hold ends the number rather than vanishing.
+  EXPECT_DOUBLE_EQ(12.0, ovra::scanDouble(String(L"12\u4e0034"), &used));
+  EXPECT_EQ(2, used);
+  EXPECT_THROW(ovra::scanDouble(String(L"\u4e001"), &used), ovra::CParseError);
   // A failed scan leaves the count alone.
   used = 77;
   EXPECT_THROW(ovra::scanUInt(String(L"x"), &used, 10), ovra::CParseError);
