@@ -122,9 +122,11 @@ IString::Position CString::positionAt(int index) const {
 IString::Position CString::advance(Position pos, int count) const {
   if (count == 0) return pos;
   if (count < 0) return positionAt(pos.charIndex + count);
-  // Only the bytes after the position are walked.
+  // Only the bytes after the position are walked. A move past the end has no byte offset,
+  // like positionAt of an index past the end; such a position is not read from.
+  if (pos.byteOffset < 0 || pos.byteOffset > byteCount) return Position(pos.charIndex + count, -1);
   int offset = encoding->getOffsetOfChar(bytes + pos.byteOffset, byteCount - pos.byteOffset, count);
-  return Position(pos.charIndex + count, pos.byteOffset + offset);
+  return Position(pos.charIndex + count, offset == -1 ? -1 : pos.byteOffset + offset);
 }
 
 bool CString::canIterateBackwards() const {

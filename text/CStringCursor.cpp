@@ -85,8 +85,13 @@ void CStringCursor::seek(Position p) {
   nextByteOffset = p.byteOffset;
   bufferCount = 0;
   bufferIndex = -1;
-  if (forward)
-    remaining = endIndex == -1 ? -1 : endIndex - p.charIndex;
+  // A position outside the text (positionAt of an index past the end has no offset)
+  // starts an empty run: nothing is decoded outside the bytes. Past the end, remaining
+  // must not become -1, which would mean "unbounded".
+  if (p.charIndex < 0 || p.byteOffset < 0 || p.byteOffset > byteLength)
+    remaining = 0;
+  else if (forward)
+    remaining = endIndex == -1 ? -1 : (p.charIndex > endIndex ? 0 : endIndex - p.charIndex);
   else
     remaining = p.charIndex;
 }

@@ -50,6 +50,15 @@ private:
   std::unique_ptr<unsigned char[]> buffer;
 };
 
+// A position brought into the text: the end marker and indexes past the end (whose
+// positionAt has no byte offset) become the end, negative indexes the start, so that no
+// edit or slice reaches outside the bytes.
+Position withinText(const CString& s, Position p) {
+  if (p.isEnd() || p.charIndex > s.length()) return Position(s.length(), s.byteLength());
+  if (p.charIndex < 0) return Position();
+  return p;
+}
+
 // A UTF-8 copy of a string whose encoding cannot hold a character an edit needs.
 P<IString> utf8Copy(const CString& s) { return CString::create(s, getUTF8Encoding().get()); }
 const CString& asCString(const P<IString>& s) { return dynamic_cast<const CString&>(*s); }
@@ -90,8 +99,9 @@ int writeInsert(const CString& s, CStringCursor& text, unsigned char* buffer, in
 P<IString> replaceRange(const CString& s, Position from, int count, CStringCursor& text) {
   const int charCount = s.length();
   const int byteLength = s.byteLength();
-  if (from.isEnd()) from = Position(charCount, byteLength);
-  if (count == -1) count = charCount - from.charIndex;
+  from = withinText(s, from);
+  // -1 is the rest; a count past the end (or another negative one) removes the rest too.
+  if (count < 0 || count > charCount - from.charIndex) count = charCount - from.charIndex;
 
   int textBytes = 0;
   int textChars = 0;
@@ -252,9 +262,11 @@ P<IString> convertCase(const CString& s, unsigned int (*map)(unsigned int)) {
 
 P<IString> CString::substring(Position from, Position to) const {
   // The end marker means the end of the string on either side; as `from` it gives the
-  // empty slice at the end.
-  if (from.isEnd()) from = Position(charCount, byteCount);
-  if (to.isEnd()) to = Position(charCount, byteCount);
+  // empty slice at the end. Positions outside the text are brought into it and reversed
+  // ones give the empty slice at `from`, so a slice never views bytes outside this one.
+  from = withinText(*this, from);
+  to = withinText(*this, to);
+  if (to.charIndex < from.charIndex || to.byteOffset < from.byteOffset) to = from;
   return CStringSlice::create(bytes + from.byteOffset, to.byteOffset - from.byteOffset,
                               to.charIndex - from.charIndex, encoding.get(), this);
 }

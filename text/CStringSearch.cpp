@@ -96,6 +96,9 @@ Position findLastText(const CString& s, CStringCursor& needle, Position limit,
 
 Match findLastOf(const CString& s, CStringCursor& set, Position limit, bool caseSensitive) {
   const int charCount = s.length();
+  // A limit before the start holds nothing, as for a text needle; the backward walk
+  // would otherwise see its advanced index -1 as the end marker and search everything.
+  if (limit.charIndex < -1) return Match();
   if (s.canIterateBackwards()) {
     // The backward walk begins with the character before `begin`: the limit character
     // is the first one tried.

@@ -139,6 +139,26 @@ TEST(CStringCursorTest, SeekRestartsAnywhere) {
   EXPECT_EQ(all[30].position, later.getPosition());
 }
 
+// positionAt past the end has no byte offset, and a negative index other than -1 may
+// give a negative one: a walk from there is empty and reads nothing before the text
+// (here a byte or unit that would decode as 'x').
+TEST(CStringCursorTest, PositionsOutsideTheTextStartAnEmptyRun) {
+  const unsigned char bytes[] = {'x', 'a', 'b'};
+  const unsigned int units[] = {'x', 'x', 'a', 'b'};
+  const P<IString> strings[] = {
+      CString::create(bytes + 1, 2, -1, false, ovra::getUTF8Encoding().get(), CString::kBorrow),
+      CString::create(units + 2, 8, -1, false, ovra::getUTF32Encoding().get(), CString::kBorrow)};
+  for (const P<IString>& s : strings) {
+    for (int index : {3, -2}) {
+      SCOPED_TRACE(index);
+      CStringCursor cursor(*s, -1, s->positionAt(index));
+      EXPECT_FALSE(cursor.step());
+      EXPECT_EQ(Position::end(), s->find(static_cast<unsigned int>('x'), index));
+      EXPECT_EQ(0, s->compare(L"", index));
+    }
+  }
+}
+
 TEST(CStringCursorTest, PositionAfterTheCurrentCharacter) {
   P<IString> s = ovra::CWCharString::create(L"a\U0001F600b", -1, -1, CString::kBorrow);
   CStringCursor cursor(*s);

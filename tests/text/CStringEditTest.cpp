@@ -58,6 +58,23 @@ TEST(CStringEditTest, SubstringIsASliceThatKeepsItsOwnerAlive) {
   }
 }
 
+// Positions outside the text are brought into it, reversed ones give an empty slice: a
+// slice never views bytes outside its string.
+TEST(CStringEditTest, SubstringOutsideTheText) {
+  const struct {
+    int from;
+    int to;
+    std::u32string result;
+  } cases[] = {{0, 5, U"abcd"}, {2, 9, U"cd"}, {-2, 2, U"ab"}, {3, 1, U""}};
+  for (const Encoding& e : allEncodings()) {
+    P<IString> s = make(e.id, U"abcd");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(e.name) + " " + std::to_string(c.from) + " " + std::to_string(c.to));
+      expectText(e.id, c.result, s->substring(c.from, c.to));
+    }
+  }
+}
+
 struct ReplaceCase {
   std::u32string self;
   int from;
@@ -74,6 +91,8 @@ TEST(CStringEditTest, ReplaceAppendPrepend) {
       {U"abcd", -1, 0, U"yz", U"abcdyz"}, {U"abcd", 4, 0, U"\u00e9", U"abcd\u00e9"},
       {U"", 0, -1, U"ab", U"ab"},         {U"\u00e9\u00e9", 1, 1, U"\u00ff", U"\u00e9\u00ff"},
       {U"a\U00010400b", 1, 1, U"\U00010428\U00010428", U"a\U00010428\U00010428b"},
+      // Outside the text: a count past the end removes the rest, a start past it appends.
+      {U"abcd", 1, 100, U"X", U"aX"},     {U"abcd", 6, 0, U"X", U"abcdX"},
   };
   for (const Encoding& e : allEncodings()) {
     for (const ReplaceCase& c : cases) {

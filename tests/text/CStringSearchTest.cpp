@@ -88,6 +88,7 @@ TEST(CStringSearchTest, FindLast) {
       {U"banana", U"a", 4, 3, 3},
       {U"banana", U"a", 5, 5, 5},
       {U"banana", U"a", 6, 5, 5},
+      {U"banana", U"a", -2, -1, -1},
       {U"banana", U"", -1, 6, 6},
       {U"banana", U"", 2, 2, 2},
       {U"banana", U"ana", -1, 3, 3},

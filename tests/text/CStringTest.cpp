@@ -174,6 +174,9 @@ TEST(CStringTest, PositionsAndAdvance) {
   EXPECT_EQ(Position(4, 10), s->advance(two, 2));
   EXPECT_EQ(Position(1, 1), s->advance(two, -1));
   EXPECT_EQ(Position(5, 11), s->advance(Position(), 5));
+  // Past the end there is no byte offset, as for positionAt.
+  EXPECT_EQ(Position(6, -1), s->advance(two, 4));
+  EXPECT_EQ(Position(7, -1), s->advance(s->positionAt(6), 1));
 }
 
 TEST(CStringTest, CharactersForwardsAndBackwards) {
