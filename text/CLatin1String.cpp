@@ -1,6 +1,6 @@
 #include "text/CLatin1String.h"
 
-#include "text/CharEncodings.h"
+#include "text/encodings/CharEncodings.h"
 
 namespace ovra {
 

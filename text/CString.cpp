@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/CMethodNotImplementedError.h"
-#include "text/CharEncodings.h"
+#include "core/errors/CMethodNotImplementedError.h"
+#include "text/encodings/CharEncodings.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 #include "text/CStringCursor.h"
-#include "text/ICharEncoding.h"
+#include "text/encodings/ICharEncoding.h"
 #include "text/IString.h"
 
 namespace ovra {

@@ -3,10 +3,10 @@
 #include <cwchar>
 #include <typeinfo>
 
-#include "core/Cast.h"
-#include "text/CUnicodeTables.h"
+#include "core/object/Cast.h"
 #include "text/String.h"
 #include "text/StringEngines.h"
+#include "text/unicode/CUnicodeTables.h"
 
 namespace ovra {
 namespace stringengines {

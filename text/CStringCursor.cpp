@@ -3,8 +3,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "text/CUnicodeTables.h"
-#include "text/CharEncodings.h"
+#include "text/encodings/CharEncodings.h"
+#include "text/unicode/CUnicodeTables.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/ICharEncoding.h"
+#include "text/encodings/ICharEncoding.h"
 #include "text/IString.h"
 #include "text/TCountedArray.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "text/CStringSlice.h"
-#include "text/CUnicodeTables.h"
-#include "text/CharEncodings.h"
+#include "text/encodings/CharEncodings.h"
 #include "text/StringEngines.h"
+#include "text/unicode/CUnicodeTables.h"
 
 namespace ovra {
 

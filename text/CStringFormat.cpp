@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/CInvalidArgError.h"
-#include "core/CInvalidObjectStateError.h"
+#include "core/errors/CInvalidArgError.h"
+#include "core/errors/CInvalidObjectStateError.h"
 
 // Doubles and characters are printed with mingw-w64's own __mingw_snprintf, named
 // explicitly so that the choice does not hang on which header a file includes first:

@@ -2,7 +2,7 @@
 
 #include "text/StringEngines.h"
 
-#include "text/CUnicodeTables.h"
+#include "text/unicode/CUnicodeTables.h"
 
 namespace ovra {
 namespace stringengines {

@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "text/CStringSlice.h"
-#include "text/CharEncodings.h"
+#include "text/encodings/CharEncodings.h"
 
 namespace ovra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/P.h"
-#include "core/WEnum.h"
+#include "core/collections/WEnum.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 #include "text/IString.h"
 #include "text/String.h"
 

@@ -1,6 +1,6 @@
 #include "text/CUTF32String.h"
 
-#include "text/CharEncodings.h"
+#include "text/encodings/CharEncodings.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/P.h"
+#include "core/object/P.h"
 #include "text/CString.h"
 
 namespace ovra {

@@ -1,6 +1,6 @@
 #include "text/CWCharString.h"
 
-#include "text/CharEncodings.h"
+#include "text/encodings/CharEncodings.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/IBase.h"
+#include "core/object/IBase.h"
 
 namespace ovra {
 

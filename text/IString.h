@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/P.h"
-#include "text/ICharEncoding.h"
+#include "core/object/P.h"
+#include "text/encodings/ICharEncoding.h"
 #include "text/IComparable.h"
 #include "text/TCountedArray.h"
 

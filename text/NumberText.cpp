@@ -6,10 +6,10 @@
 #include <cwchar>
 #include <string>
 
-#include "core/CParseError.h"
-#include "core/localize.h"
-#include "text/CCPCharEncoding.h"
+#include "core/errors/CParseError.h"
+#include "core/errors/localize.h"
 #include "text/CStringFormat.h"
+#include "text/encodings/CCPCharEncoding.h"
 
 // Numbers are printed with mingw-w64's __mingw_snwprintf, named explicitly, as the
 // string formatter prints with __mingw_snprintf: both write C99 two-digit exponents and

@@ -1,6 +1,6 @@
 #include "text/String.h"
 
-#include "core/CGlobalObjFactory.h"
+#include "core/registry/CGlobalObjFactory.h"
 #include "text/CCPString.h"
 #include "text/CLatin1String.h"
 #include "text/CUTF32String.h"

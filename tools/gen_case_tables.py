@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates text/UnicodeCaseData.cpp, the packed simple case mappings of Unicode 4.0.
+"""Generates text/unicode/UnicodeCaseData.cpp, the packed simple case mappings of Unicode 4.0.
 
 The input is a current Unicode Character Database (Debian's `unicode-data` package puts
 it in /usr/share/unicode). DerivedAge.txt tells which code points Unicode 4.0 had; a
@@ -145,7 +145,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ucd", default="/usr/share/unicode")
-    parser.add_argument("--out", default=os.path.join(root, "text", "UnicodeCaseData.cpp"))
+    parser.add_argument("--out", default=os.path.join(root, "text", "unicode", "UnicodeCaseData.cpp"))
     args = parser.parse_args()
 
     ages = read_ages(os.path.join(args.ucd, "DerivedAge.txt"))
@@ -170,7 +170,7 @@ def main():
         "// %d blocks of %d deltas, %d pages per mapping." % (
             len(blocks), PAGE_SIZE, len(lower_index)),
         "",
-        '#include "text/UnicodeCaseData.h"',
+        '#include "text/unicode/UnicodeCaseData.h"',
         "",
         "namespace ovra {",
         "",

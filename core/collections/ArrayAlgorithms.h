@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Cast.h"
-#include "core/TCleaningSimpleArray.h"
+#include "core/collections/TCleaningSimpleArray.h"
+#include "core/object/Cast.h"
 #include "text/IComparable.h"
 
 namespace ovra {

@@ -1,7 +1,7 @@
-#include "core/CArray.h"
+#include "core/collections/CArray.h"
 
-#include "core/ArrayAlgorithms.h"
-#include "core/CEndOfEnumError.h"
+#include "core/collections/ArrayAlgorithms.h"
+#include "core/errors/CEndOfEnumError.h"
 
 namespace ovra {
 

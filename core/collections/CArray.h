@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "core/CObject.h"
-#include "core/IArray.h"
-#include "core/IConstEnum.h"
-#include "core/IEnum.h"
-#include "core/P.h"
-#include "core/TCleaningSimpleArray.h"
+#include "core/collections/IArray.h"
+#include "core/collections/IConstEnum.h"
+#include "core/collections/IEnum.h"
+#include "core/collections/TCleaningSimpleArray.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

@@ -1,8 +1,8 @@
-#include "core/CConstArray.h"
+#include "core/collections/CConstArray.h"
 
-#include "core/ArrayAlgorithms.h"
-#include "core/CEndOfEnumError.h"
-#include "core/IArray.h"
+#include "core/collections/ArrayAlgorithms.h"
+#include "core/collections/IArray.h"
+#include "core/errors/CEndOfEnumError.h"
 
 namespace ovra {
 

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "core/CObject.h"
-#include "core/IConstArray.h"
-#include "core/IConstEnum.h"
-#include "core/P.h"
-#include "core/TCleaningSimpleArray.h"
+#include "core/collections/IConstArray.h"
+#include "core/collections/IConstEnum.h"
+#include "core/collections/TCleaningSimpleArray.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
-#include "core/CEmptyEnum.h"
+#include "core/collections/CEmptyEnum.h"
 
-#include "core/CEndOfEnumError.h"
+#include "core/errors/CEndOfEnumError.h"
 
 namespace ovra {
 

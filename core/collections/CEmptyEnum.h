@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/IEnum.h"
-#include "core/P.h"
+#include "core/collections/IEnum.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

@@ -1,8 +1,8 @@
-#include "core/CMultiEnum.h"
+#include "core/collections/CMultiEnum.h"
 
-#include "core/CEndOfEnumError.h"
-#include "core/CInvalidObjectStateError.h"
-#include "core/localize.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/errors/CInvalidObjectStateError.h"
+#include "core/errors/localize.h"
 
 namespace ovra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/IEnum.h"
-#include "core/P.h"
-#include "core/TMultiEnumParts.h"
+#include "core/collections/IEnum.h"
+#include "core/collections/TMultiEnumParts.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

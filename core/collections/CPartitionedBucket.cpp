@@ -1,12 +1,12 @@
-#include "core/CPartitionedBucket.h"
+#include "core/collections/CPartitionedBucket.h"
 
-#include "core/CConstMultiEnum.h"
-#include "core/CEmptyEnum.h"
-#include "core/CInvalidArgError.h"
-#include "core/CMultiEnum.h"
-#include "core/IConstEnum.h"
-#include "core/IEnum.h"
-#include "core/nextAs.h"
+#include "core/collections/CConstMultiEnum.h"
+#include "core/collections/CEmptyEnum.h"
+#include "core/collections/CMultiEnum.h"
+#include "core/collections/IConstEnum.h"
+#include "core/collections/IEnum.h"
+#include "core/collections/nextAs.h"
+#include "core/errors/CInvalidArgError.h"
 
 namespace ovra {
 

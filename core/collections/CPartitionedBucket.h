@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/CValueList.h"
-#include "core/IArray.h"
-#include "core/IPartitionedBucket.h"
-#include "core/P.h"
+#include "core/collections/IArray.h"
+#include "core/collections/IPartitionedBucket.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/values/CValueList.h"
 #include "text/String.h"
 
 namespace ovra {

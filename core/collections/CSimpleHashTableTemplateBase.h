@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CObject.h"
+#include "core/object/CObject.h"
 
 namespace ovra {
 

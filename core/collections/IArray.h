@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/IBase.h"
-#include "core/IBucket.h"
-#include "core/P.h"
+#include "core/collections/IBucket.h"
+#include "core/object/IBase.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

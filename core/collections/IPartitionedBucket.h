@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/IBase.h"
-#include "core/P.h"
+#include "core/object/IBase.h"
+#include "core/object/P.h"
 #include "text/String.h"
 
 namespace ovra {

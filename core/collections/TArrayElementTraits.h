@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PFrail.h"
+#include "core/object/PFrail.h"
 
 namespace ovra {
 

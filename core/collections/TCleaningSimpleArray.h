@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/CCleaningSimpleArrayTemplateBase.h"
-#include "core/P.h"
-#include "core/TSimpleArray.h"
+#include "core/collections/CCleaningSimpleArrayTemplateBase.h"
+#include "core/collections/TSimpleArray.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/CFrailArrayTemplateBase.h"
-#include "core/IBase.h"
-#include "core/P.h"
-#include "core/PFrail.h"
-#include "core/TCleaningSimpleArray.h"
+#include "core/collections/CFrailArrayTemplateBase.h"
+#include "core/collections/TCleaningSimpleArray.h"
+#include "core/object/IBase.h"
+#include "core/object/P.h"
+#include "core/object/PFrail.h"
 
 namespace ovra {
 

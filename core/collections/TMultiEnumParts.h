@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/IArray.h"
-#include "core/P.h"
+#include "core/collections/IArray.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

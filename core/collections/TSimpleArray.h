@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CSimpleArrayTemplateBase.h"
-#include "core/TArrayElementTraits.h"
+#include "core/collections/CSimpleArrayTemplateBase.h"
+#include "core/collections/TArrayElementTraits.h"
 
 namespace ovra {
 

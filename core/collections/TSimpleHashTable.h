@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/CSimpleHashTableTemplateBase.h"
+#include "core/collections/CSimpleHashTableTemplateBase.h"
 
 namespace ovra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/IBase.h"
-#include "core/IConstEnum.h"
-#include "core/P.h"
+#include "core/collections/IConstEnum.h"
+#include "core/object/IBase.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

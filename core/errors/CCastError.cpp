@@ -1,7 +1,7 @@
-#include "core/CCastError.h"
+#include "core/errors/CCastError.h"
 
-#include "core/Cast.h"
-#include "core/ClassName.h"
+#include "core/object/Cast.h"
+#include "core/object/ClassName.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
-#include "core/CEndOfEnumError.h"
+#include "core/errors/CEndOfEnumError.h"
 
-#include "core/localize.h"
+#include "core/errors/localize.h"
 
 namespace ovra {
 

@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "core/CInvalidObjectStateError.h"
+#include "core/errors/CInvalidObjectStateError.h"
 
 namespace ovra {
 

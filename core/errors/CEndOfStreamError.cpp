@@ -1,4 +1,4 @@
-#include "core/CEndOfStreamError.h"
+#include "core/errors/CEndOfStreamError.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CError.h"
+#include "core/errors/CError.h"
 
 namespace ovra {
 

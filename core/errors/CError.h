@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CException.h"
+#include "core/errors/CException.h"
 
 namespace ovra {
 

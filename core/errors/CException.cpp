@@ -1,14 +1,14 @@
-#include "core/CException.h"
+#include "core/errors/CException.h"
 
 #include <cstdint>
 
-#include "core/CMemoryBlock.h"
-#include "core/CThreadLocalStorage.h"
-#include "core/Cast.h"
-#include "core/IMemoryBlock.h"
-#include "core/Services.h"
-#include "text/CCPCharEncoding.h"
-#include "text/ICharEncoding.h"
+#include "core/memory/CMemoryBlock.h"
+#include "core/memory/IMemoryBlock.h"
+#include "core/object/Cast.h"
+#include "core/registry/Services.h"
+#include "core/sync/CThreadLocalStorage.h"
+#include "text/encodings/CCPCharEncoding.h"
+#include "text/encodings/ICharEncoding.h"
 
 namespace ovra {
 

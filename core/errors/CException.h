@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "core/CObject.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 #include "text/String.h"
 
 namespace ovra {

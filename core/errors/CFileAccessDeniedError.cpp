@@ -1,6 +1,6 @@
-#include "core/CFileAccessDeniedError.h"
+#include "core/errors/CFileAccessDeniedError.h"
 
-#include "core/localize.h"
+#include "core/errors/localize.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CFileError.h"
+#include "core/errors/CFileError.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CFileError.h"
+#include "core/errors/CFileError.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
-#include "core/CFileNotFoundError.h"
+#include "core/errors/CFileNotFoundError.h"
 
-#include "core/localize.h"
+#include "core/errors/localize.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CInvalidArgError.h"
+#include "core/errors/CInvalidArgError.h"
 
 namespace ovra {
 

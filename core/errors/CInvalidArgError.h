@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "core/CObjectError.h"
+#include "core/errors/CObjectError.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CInvalidObjectStateError.h"
+#include "core/errors/CInvalidObjectStateError.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CInvalidVolumeIDError.h"
+#include "core/errors/CInvalidVolumeIDError.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CMethodNotImplementedError.h"
+#include "core/errors/CMethodNotImplementedError.h"
 
 namespace ovra {
 

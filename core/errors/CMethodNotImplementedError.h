@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
-#include "core/CObjectError.h"
-#include "core/IBase.h"
+#include "core/errors/CObjectError.h"
+#include "core/object/IBase.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
-#include "core/CNoSuchObjectError.h"
+#include "core/errors/CNoSuchObjectError.h"
 
-#include "core/localize.h"
+#include "core/errors/localize.h"
 
 namespace ovra {
 

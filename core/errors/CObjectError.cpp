@@ -1,6 +1,6 @@
-#include "core/CObjectError.h"
+#include "core/errors/CObjectError.h"
 
-#include "core/ClassName.h"
+#include "core/object/ClassName.h"
 
 namespace ovra {
 

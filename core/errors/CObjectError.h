@@ -2,9 +2,9 @@
 
 #include <typeinfo>
 
-#include "core/CError.h"
-#include "core/IBase.h"
-#include "core/P.h"
+#include "core/errors/CError.h"
+#include "core/object/IBase.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

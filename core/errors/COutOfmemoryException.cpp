@@ -1,4 +1,4 @@
-#include "core/COutOfmemoryException.h"
+#include "core/errors/COutOfmemoryException.h"
 
 namespace ovra {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/CException.h"
+#include "core/errors/CException.h"
 
 namespace ovra {
 

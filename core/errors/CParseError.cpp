@@ -1,4 +1,4 @@
-#include "core/CParseError.h"
+#include "core/errors/CParseError.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
-#include "core/CReadOnlyError.h"
+#include "core/errors/CReadOnlyError.h"
 
-#include "core/localize.h"
+#include "core/errors/localize.h"
 
 namespace ovra {
 

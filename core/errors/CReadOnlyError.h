@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CError.h"
+#include "core/errors/CError.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CStreamClosedError.h"
+#include "core/errors/CStreamClosedError.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CStreamError.h"
+#include "core/errors/CStreamError.h"
 
 namespace ovra {
 

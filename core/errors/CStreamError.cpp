@@ -1,4 +1,4 @@
-#include "core/CStreamError.h"
+#include "core/errors/CStreamError.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CURIError.h"
+#include "core/errors/CURIError.h"
 
 namespace ovra {
 

@@ -1,7 +1,7 @@
-#include "core/CStringLocalizer.h"
+#include "core/errors/CStringLocalizer.h"
 
-#include "core/CMutexLock.h"
-#include "core/Mutex.h"
+#include "core/sync/CMutexLock.h"
+#include "core/sync/Mutex.h"
 
 namespace ovra {
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/CValueList.h"
-#include "core/IMutex.h"
-#include "core/IStringLocalizer.h"
-#include "core/P.h"
+#include "core/errors/IStringLocalizer.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/sync/IMutex.h"
+#include "core/values/CValueList.h"
 #include "text/String.h"
 
 namespace ovra {
 
-// The localizer behind getStringLocalizer (core/Services.h). It holds only the
+// The localizer behind getStringLocalizer (core/registry/Services.h). It holds only the
 // texts that callers set; the library itself only asks, so unless a caller sets texts
 // every lookup gives the caller's default. clear, set and localize are serialised by a
 // recursive mutex of its own, which localize holds while it asks the parent, so locks

@@ -1,6 +1,6 @@
-#include "core/CURIError.h"
+#include "core/errors/CURIError.h"
 
-#include "core/uriToNativePathViaSystem.h"
+#include "core/errors/uriToNativePathViaSystem.h"
 
 namespace ovra {
 

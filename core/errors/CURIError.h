@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CError.h"
-#include "core/P.h"
+#include "core/errors/CError.h"
+#include "core/object/P.h"
 #include "streams/IURI.h"
 
 namespace ovra {

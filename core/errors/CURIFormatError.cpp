@@ -1,6 +1,6 @@
-#include "core/CURIFormatError.h"
+#include "core/errors/CURIFormatError.h"
 
-#include "core/localize.h"
+#include "core/errors/localize.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
-#include "core/CURITypeNotSupportedError.h"
+#include "core/errors/CURITypeNotSupportedError.h"
 
-#include "core/localize.h"
+#include "core/errors/localize.h"
 
 namespace ovra {
 

@@ -1,7 +1,7 @@
-#include "core/localize.h"
+#include "core/errors/localize.h"
 
-#include "core/IStringLocalizer.h"
-#include "core/Services.h"
+#include "core/errors/IStringLocalizer.h"
+#include "core/registry/Services.h"
 
 namespace ovra {
 

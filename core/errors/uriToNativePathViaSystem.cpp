@@ -1,6 +1,6 @@
-#include "core/uriToNativePathViaSystem.h"
+#include "core/errors/uriToNativePathViaSystem.h"
 
-#include "core/CMethodNotImplementedError.h"
+#include "core/errors/CMethodNotImplementedError.h"
 
 namespace ovra {
 

@@ -1,10 +1,10 @@
-#include "core/CCachedMemoryBlock.h"
+#include "core/memory/CCachedMemoryBlock.h"
 
 #include <cstring>
 #include <vector>
 
-#include "core/CMemoryManager.h"
-#include "core/Cast.h"
+#include "core/memory/CMemoryManager.h"
+#include "core/object/Cast.h"
 
 namespace ovra {
 

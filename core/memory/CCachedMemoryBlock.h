@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/CMemoryBlockBase.h"
-#include "core/P.h"
+#include "core/memory/CMemoryBlockBase.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CMemoryBlock.h"
+#include "core/memory/CMemoryBlock.h"
 
 #include <cstring>
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/CMemoryBlockBase.h"
-#include "core/IBase.h"
-#include "core/P.h"
+#include "core/memory/CMemoryBlockBase.h"
+#include "core/object/IBase.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

@@ -1,10 +1,10 @@
-#include "core/CMemoryBlockBase.h"
+#include "core/memory/CMemoryBlockBase.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "core/CError.h"
+#include "core/errors/CError.h"
 #include "streams/IDataInStream.h"
 #include "streams/IDataOutStream.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/CObject.h"
-#include "core/IMemoryBlock.h"
+#include "core/memory/IMemoryBlock.h"
+#include "core/object/CObject.h"
 
 namespace ovra {
 

@@ -1,9 +1,9 @@
-#include "core/CMemoryManager.h"
+#include "core/memory/CMemoryManager.h"
 
-#include "core/CCachedMemoryBlock.h"
-#include "core/CMemoryBlock.h"
-#include "core/CMutexLock.h"
-#include "core/Mutex.h"
+#include "core/memory/CCachedMemoryBlock.h"
+#include "core/memory/CMemoryBlock.h"
+#include "core/sync/CMutexLock.h"
+#include "core/sync/Mutex.h"
 
 namespace ovra {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/CObject.h"
-#include "core/IMemoryManager.h"
-#include "core/IMutex.h"
-#include "core/P.h"
+#include "core/memory/IMemoryManager.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/sync/IMutex.h"
 
 namespace ovra {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/IBase.h"
-#include "core/ISerializable.h"
+#include "core/object/IBase.h"
+#include "core/object/ISerializable.h"
 
 namespace ovra {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/IBase.h"
-#include "core/P.h"
+#include "core/object/IBase.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

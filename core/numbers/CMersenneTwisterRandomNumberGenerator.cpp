@@ -1,8 +1,8 @@
-#include "core/CMersenneTwisterRandomNumberGenerator.h"
+#include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
 
-#include "core/CMutexLock.h"
-#include "core/Mutex.h"
-#include "core/Services.h"
+#include "core/registry/Services.h"
+#include "core/sync/CMutexLock.h"
+#include "core/sync/Mutex.h"
 #include "win32/system/ITimeManager.h"
 
 namespace ovra {

@@ -1,6 +1,6 @@
-#include "core/CNumericBaseConverter.h"
+#include "core/numbers/CNumericBaseConverter.h"
 
-#include "core/CInvalidArgError.h"
+#include "core/errors/CInvalidArgError.h"
 #include "text/CStringFormat.h"
 
 namespace ovra {

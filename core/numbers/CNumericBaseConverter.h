@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/CObject.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 #include "text/String.h"
 
 namespace ovra {

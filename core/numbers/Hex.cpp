@@ -1,8 +1,8 @@
-#include "core/Hex.h"
+#include "core/numbers/Hex.h"
 
-#include "core/CInvalidArgError.h"
-#include "core/CParseError.h"
-#include "core/IMemoryBlock.h"
+#include "core/errors/CInvalidArgError.h"
+#include "core/errors/CParseError.h"
+#include "core/memory/IMemoryBlock.h"
 
 namespace ovra {
 

@@ -1,7 +1,7 @@
-#include "core/Services.h"
+#include "core/registry/Services.h"
 
-#include "core/CGlobalObjFactory.h"
-#include "core/CMersenneTwisterRandomNumberGenerator.h"
+#include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
+#include "core/registry/CGlobalObjFactory.h"
 
 namespace ovra {
 

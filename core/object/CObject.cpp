@@ -1,6 +1,6 @@
-#include "core/CObject.h"
+#include "core/object/CObject.h"
 
-#include "core/ClassName.h"
+#include "core/object/ClassName.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CReferencable.h"
-#include "core/IBase.h"
+#include "core/object/CReferencable.h"
+#include "core/object/IBase.h"
 
 namespace ovra {
 

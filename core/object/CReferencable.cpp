@@ -1,4 +1,4 @@
-#include "core/CReferencable.h"
+#include "core/object/CReferencable.h"
 
 namespace ovra {
 

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "core/IBase.h"
+#include "core/object/IBase.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/ClassName.h"
+#include "core/object/ClassName.h"
 
 #include <cxxabi.h>
 

@@ -1,15 +1,15 @@
-#include "core/CGlobalObjFactory.h"
+#include "core/registry/CGlobalObjFactory.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <stdexcept>
 
-#include "core/CMutexLock.h"
-#include "core/IMutex.h"
-#include "core/IMutexFactory.h"
-#include "core/Mutex.h"
-#include "core/StartUpGlobals.h"
+#include "core/registry/StartUpGlobals.h"
+#include "core/sync/CMutexLock.h"
+#include "core/sync/IMutex.h"
+#include "core/sync/IMutexFactory.h"
+#include "core/sync/Mutex.h"
 #include "core/win32/outputDebugString.h"
 
 namespace ovra {

@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
-#include "core/CObject.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/P.h"
+#include "core/object/P.h"
 
 // The accessors of the library's global services and the creators that wire each
 // service to its class. An accessor returns the counted pointer that the registry of
@@ -66,7 +66,7 @@ P<CThreadLocalStorageManager>& getThreadLocalStorageManager();
 // The slot in which the exceptions keep their per-thread texts.
 P<CThreadLocalStorage>& getThreadLocalStorage();
 
-// A CStringLocalizer without texts or parent; localize (core/localize.h) asks it, and
+// A CStringLocalizer without texts or parent; localize (core/errors/localize.h) asks it, and
 // callers with texts of their own set them here or hang their localizer in as its parent.
 //
 //   getStringLocalizer()->set(String("ovra.CNoSuchObjectError.desc"), String(L"Weg."));

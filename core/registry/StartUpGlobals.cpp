@@ -1,11 +1,11 @@
-#include "core/StartUpGlobals.h"
+#include "core/registry/StartUpGlobals.h"
 
 #include <cstdlib>
 
-#include "core/Mutex.h"
-#include "core/TStaticCell.h"
-#include "text/CUnicodeTables.h"
-#include "text/UnicodeCaseData.h"
+#include "core/registry/TStaticCell.h"
+#include "core/sync/Mutex.h"
+#include "text/unicode/CUnicodeTables.h"
+#include "text/unicode/UnicodeCaseData.h"
 
 namespace ovra {
 

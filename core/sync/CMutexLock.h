@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/IMutex.h"
-#include "core/P.h"
+#include "core/object/P.h"
+#include "core/sync/IMutex.h"
 
 namespace ovra {
 

@@ -1,7 +1,7 @@
-#include "core/CThreadLocalStorage.h"
+#include "core/sync/CThreadLocalStorage.h"
 
-#include "core/CThreadLocalStorageManager.h"
-#include "core/Services.h"
+#include "core/registry/Services.h"
+#include "core/sync/CThreadLocalStorageManager.h"
 
 namespace ovra {
 

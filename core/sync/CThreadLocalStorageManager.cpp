@@ -1,13 +1,13 @@
-#include "core/CThreadLocalStorageManager.h"
+#include "core/sync/CThreadLocalStorageManager.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "core/CMutexLock.h"
-#include "core/ISimpleThreadLocalStorageFactory.h"
-#include "core/Mutex.h"
-#include "core/Services.h"
+#include "core/registry/Services.h"
+#include "core/sync/CMutexLock.h"
+#include "core/sync/ISimpleThreadLocalStorageFactory.h"
+#include "core/sync/Mutex.h"
 #include "win32/system/IThreadManager.h"
 
 namespace ovra {

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "core/CObject.h"
-#include "core/IMutex.h"
-#include "core/ISimpleThreadLocalStorage.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/sync/IMutex.h"
+#include "core/sync/ISimpleThreadLocalStorage.h"
 
 namespace ovra {
 

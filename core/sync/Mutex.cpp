@@ -1,8 +1,9 @@
-#include "core/Mutex.h"
+#include "core/sync/Mutex.h"
 
 #include <cstdlib>
 
-#include "core/TStaticCell.h"
+#include "core/registry/TStaticCell.h"
+#include "core/win32/CMutexFactory.h"
 
 namespace ovra {
 
@@ -28,6 +29,10 @@ P<IMutexFactory>& getMutexFactory() {
     std::atexit(&releaseMutexFactory);
   }
   return mutexFactory.value;
+}
+
+P<IMutexFactory> createMutexFactory() {
+  return win32::CMutexFactory::create();
 }
 
 P<IMutex> createMutex() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/IMutex.h"
-#include "core/IMutexFactory.h"
-#include "core/P.h"
+#include "core/object/P.h"
+#include "core/sync/IMutex.h"
+#include "core/sync/IMutexFactory.h"
 
 namespace ovra {
 

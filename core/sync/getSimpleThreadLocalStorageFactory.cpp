@@ -1,5 +1,5 @@
-#include "core/CGlobalObjFactory.h"
-#include "core/Services.h"
+#include "core/registry/CGlobalObjFactory.h"
+#include "core/registry/Services.h"
 #include "core/win32/CSimpleThreadLocalStorageFactory.h"
 
 namespace ovra {

@@ -1,6 +1,6 @@
-#include "core/CGlobalObjFactory.h"
-#include "core/CThreadLocalStorage.h"
-#include "core/Services.h"
+#include "core/registry/CGlobalObjFactory.h"
+#include "core/registry/Services.h"
+#include "core/sync/CThreadLocalStorage.h"
 
 namespace ovra {
 

@@ -1,6 +1,6 @@
-#include "core/CGlobalObjFactory.h"
-#include "core/CThreadLocalStorageManager.h"
-#include "core/Services.h"
+#include "core/registry/CGlobalObjFactory.h"
+#include "core/registry/Services.h"
+#include "core/sync/CThreadLocalStorageManager.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CBool.h"
+#include "core/values/CBool.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CDouble.h"
+#include "core/values/CDouble.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CFloat.h"
+#include "core/values/CFloat.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CInt.h"
+#include "core/values/CInt.h"
 
 namespace ovra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/IInt.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/values/IInt.h"
 
 namespace ovra {
 

@@ -1,4 +1,4 @@
-#include "core/CInt64.h"
+#include "core/values/CInt64.h"
 
 namespace ovra {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/CObject.h"
-#include "core/IInt64.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/values/IInt64.h"
 
 namespace ovra {
 

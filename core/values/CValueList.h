@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "core/CObject.h"
-#include "core/IConstEnum.h"
-#include "core/IValueList.h"
-#include "core/P.h"
-#include "core/TSimpleHashTable.h"
+#include "core/collections/IConstEnum.h"
+#include "core/collections/TSimpleHashTable.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/values/IValueList.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/IBase.h"
+#include "core/object/IBase.h"
 
 namespace ovra {
 
 // A flag in a counted object, so that it can travel through value lists, arrays
-// and value stores. toBool (core/ValueCoercion.h) reads it back from any object.
+// and value stores. toBool (core/values/ValueCoercion.h) reads it back from any object.
 //
 //   P<IBool> box = CBool::create(true);
 //   box->setValue(box->getValue());

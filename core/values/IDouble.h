@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/IBase.h"
+#include "core/object/IBase.h"
 
 namespace ovra {
 
 // A 64-bit double in a counted object, so that it can travel through value lists, arrays
-// and value stores. toDouble (core/ValueCoercion.h) reads it back from any object.
+// and value stores. toDouble (core/values/ValueCoercion.h) reads it back from any object.
 //
 //   P<IDouble> box = CDouble::create(2.5);
 //   box->setValue(box->getValue());

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/IBase.h"
+#include "core/object/IBase.h"
 
 namespace ovra {
 
 // A 32-bit float in a counted object, so that it can travel through value lists, arrays
-// and value stores. toFloat (core/ValueCoercion.h) reads it back from any object.
+// and value stores. toFloat (core/values/ValueCoercion.h) reads it back from any object.
 //
 //   P<IFloat> box = CFloat::create(0.5f);
 //   box->setValue(box->getValue());

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/IBase.h"
+#include "core/object/IBase.h"
 
 namespace ovra {
 
 // A signed 32-bit integer in a counted object, so that it can travel through value
-// lists, arrays and value stores. toInt (core/ValueCoercion.h) reads it back from any object.
+// lists, arrays and value stores. toInt (core/values/ValueCoercion.h) reads it back from any object.
 //
 //   P<IInt> box = CInt::create(42);
 //   box->setValue(box->getValue());

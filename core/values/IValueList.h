@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/IBase.h"
-#include "core/P.h"
+#include "core/object/IBase.h"
+#include "core/object/P.h"
 #include "text/String.h"
 
 namespace ovra {
@@ -26,7 +26,7 @@ public:
   virtual bool has(const String& name) const = 0;
   // The stored object; null when the name is absent or a null was stored.
   virtual P<IBase> get(const String& name) const = 0;
-  // The stored value converted as toBool and its siblings do (core/ValueCoercion.h);
+  // The stored value converted as toBool and its siblings do (core/values/ValueCoercion.h);
   // the default for an absent name, a null, or a value the conversion refuses.
   virtual bool getBool(const String& name, bool def) const = 0;
   virtual int getInt(const String& name, int def) const = 0;

@@ -1,13 +1,13 @@
-#include "core/ValueCoercion.h"
+#include "core/values/ValueCoercion.h"
 
 #include <cmath>
 
-#include "core/Cast.h"
-#include "core/IBool.h"
-#include "core/IDouble.h"
-#include "core/IFloat.h"
-#include "core/IInt.h"
-#include "core/IInt64.h"
+#include "core/object/Cast.h"
+#include "core/values/IBool.h"
+#include "core/values/IDouble.h"
+#include "core/values/IFloat.h"
+#include "core/values/IInt.h"
+#include "core/values/IInt64.h"
 
 namespace ovra {
 

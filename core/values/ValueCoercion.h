@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/IBase.h"
+#include "core/object/IBase.h"
 
 namespace ovra {
 

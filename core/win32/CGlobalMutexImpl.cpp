@@ -1,6 +1,6 @@
 #include "core/win32/CGlobalMutexImpl.h"
 
-#include "core/CException.h"
+#include "core/errors/CException.h"
 
 namespace ovra::win32 {
 

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "core/CObject.h"
-#include "core/IMutex.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/sync/IMutex.h"
 #include "text/String.h"
 
 namespace ovra::win32 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/IMutexFactory.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/sync/IMutexFactory.h"
 
 namespace ovra::win32 {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/CObject.h"
-#include "core/ISimpleThreadLocalStorage.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/sync/ISimpleThreadLocalStorage.h"
 
 namespace ovra::win32 {
 

@@ -4,9 +4,9 @@
 
 #include <cwchar>
 
-#include "core/CError.h"
-#include "core/CFileNotFoundError.h"
-#include "core/Cast.h"
+#include "core/errors/CError.h"
+#include "core/errors/CFileNotFoundError.h"
+#include "core/object/Cast.h"
 #include "streams/IURI.h"
 
 namespace ovra::win32 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/CObject.h"
+#include "core/object/CObject.h"
 #include "text/String.h"
 #include "TextTestSupport.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CInvalidArgError.h"
-#include "core/CInvalidObjectStateError.h"
+#include "core/errors/CInvalidArgError.h"
+#include "core/errors/CInvalidObjectStateError.h"
 #include "text/CStringFormat.h"
 #include "text/String.h"
 

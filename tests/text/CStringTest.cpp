@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CMethodNotImplementedError.h"
-#include "core/CObject.h"
+#include "core/errors/CMethodNotImplementedError.h"
+#include "core/object/CObject.h"
 #include "text/CCPString.h"
 #include "text/CLatin1String.h"
 #include "text/CString.h"
@@ -15,7 +15,7 @@
 #include "text/CUTF32String.h"
 #include "text/CUTF8String.h"
 #include "text/CWCharString.h"
-#include "text/CharEncodings.h"
+#include "text/encodings/CharEncodings.h"
 
 namespace {
 

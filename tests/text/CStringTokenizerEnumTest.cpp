@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/P.h"
+#include "core/object/P.h"
 #include "text/CStringTokenizerEnum.h"
-#include "text/ICharEncoding.h"
+#include "text/encodings/ICharEncoding.h"
 #include "text/IString.h"
 #include "text/String.h"
 

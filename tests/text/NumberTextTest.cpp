@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <string>
 
-#include "core/CParseError.h"
+#include "core/errors/CParseError.h"
 #include "text/NumberText.h"
 #include "text/String.h"
 

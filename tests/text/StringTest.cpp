@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "TextTestSupport.h"
-#include "core/CObject.h"
+#include "core/object/CObject.h"
 #include "text/CString.h"
 #include "text/CWCharString.h"
-#include "text/CharEncodings.h"
+#include "text/encodings/CharEncodings.h"
 #include "text/String.h"
+#include "TextTestSupport.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/P.h"
+#include "core/object/P.h"
 #include "text/CString.h"
-#include "text/CharEncodings.h"
+#include "text/encodings/CharEncodings.h"
 #include "text/IString.h"
 
 namespace ovra {

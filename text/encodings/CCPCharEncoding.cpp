@@ -1,13 +1,13 @@
-#include "text/CCPCharEncoding.h"
+#include "text/encodings/CCPCharEncoding.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/CGlobalObjFactory.h"
-#include "core/CMethodNotImplementedError.h"
-#include "text/CharEncodingSteps.h"
-#include "text/CharEncodings.h"
+#include "core/errors/CMethodNotImplementedError.h"
+#include "core/registry/CGlobalObjFactory.h"
+#include "text/encodings/CharEncodings.h"
+#include "text/encodings/CharEncodingSteps.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "text/ICharEncoding.h"
+#include "core/object/CObject.h"
+#include "text/encodings/ICharEncoding.h"
 
 namespace ovra {
 
 // The C runtime's current multibyte code page, through mbtowc and wctomb; code points
 // above U+FFFF are not representable. It cannot decode backwards: the backward
 // operations throw CMethodNotImplementedError. The shared instance is getCPEncoding()
-// (text/CharEncodings.h).
+// (text/encodings/CharEncodings.h).
 class CCPCharEncoding : public CObject, public virtual ICharEncoding {
 public:
   unsigned int getId() const override;

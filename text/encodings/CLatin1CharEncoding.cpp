@@ -1,8 +1,8 @@
-#include "text/CLatin1CharEncoding.h"
+#include "text/encodings/CLatin1CharEncoding.h"
 
-#include "core/CGlobalObjFactory.h"
-#include "text/CharEncodingSteps.h"
-#include "text/CharEncodings.h"
+#include "core/registry/CGlobalObjFactory.h"
+#include "text/encodings/CharEncodings.h"
+#include "text/encodings/CharEncodingSteps.h"
 
 namespace ovra {
 

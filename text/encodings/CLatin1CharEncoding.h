@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "text/ICharEncoding.h"
+#include "core/object/CObject.h"
+#include "text/encodings/ICharEncoding.h"
 
 namespace ovra {
 
 // Latin-1: one byte per code point U+0000 to U+00FF; a code point above U+00FF is
-// written as "?". The shared instance is getLatin1Encoding() (text/CharEncodings.h).
+// written as "?". The shared instance is getLatin1Encoding() (text/encodings/CharEncodings.h).
 class CLatin1CharEncoding : public CObject, public virtual ICharEncoding {
 public:
   unsigned int getId() const override;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "text/ICharEncoding.h"
+#include "core/object/CObject.h"
+#include "text/encodings/ICharEncoding.h"
 
 namespace ovra {
 
 // UTF-16 in the platform's wchar_t units (native little-endian order); a surrogate pair
 // is one character, a lone low surrogate does not decode, a lone high surrogate decodes
-// only backwards. The shared instance is getUTF16Encoding() (text/CharEncodings.h).
+// only backwards. The shared instance is getUTF16Encoding() (text/encodings/CharEncodings.h).
 class CUTF16CharEncoding : public CObject, public virtual ICharEncoding {
 public:
   unsigned int getId() const override;

@@ -1,11 +1,11 @@
-#include "text/CUTF32CharEncoding.h"
+#include "text/encodings/CUTF32CharEncoding.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "core/CGlobalObjFactory.h"
-#include "text/CharEncodingSteps.h"
-#include "text/CharEncodings.h"
+#include "core/registry/CGlobalObjFactory.h"
+#include "text/encodings/CharEncodings.h"
+#include "text/encodings/CharEncodingSteps.h"
 
 namespace ovra {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "text/ICharEncoding.h"
+#include "core/object/CObject.h"
+#include "text/encodings/ICharEncoding.h"
 
 namespace ovra {
 
 // UTF-32 in native 32-bit units; every whole unit decodes, whatever its value. The
-// shared instance is getUTF32Encoding() (text/CharEncodings.h).
+// shared instance is getUTF32Encoding() (text/encodings/CharEncodings.h).
 class CUTF32CharEncoding : public CObject, public virtual ICharEncoding {
 public:
   unsigned int getId() const override;

@@ -1,8 +1,8 @@
-#include "text/CUTF8CharEncoding.h"
+#include "text/encodings/CUTF8CharEncoding.h"
 
-#include "core/CGlobalObjFactory.h"
-#include "text/CharEncodingSteps.h"
-#include "text/CharEncodings.h"
+#include "core/registry/CGlobalObjFactory.h"
+#include "text/encodings/CharEncodings.h"
+#include "text/encodings/CharEncodingSteps.h"
 
 namespace ovra {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "text/ICharEncoding.h"
+#include "core/object/CObject.h"
+#include "text/encodings/ICharEncoding.h"
 
 namespace ovra {
 
 // UTF-8: one to four bytes per code point up to U+10FFFF; overlong forms and values
 // above U+10FFFF do not decode, surrogate code points are written and read like any
-// other. The shared instance is getUTF8Encoding() (text/CharEncodings.h).
+// other. The shared instance is getUTF8Encoding() (text/encodings/CharEncodings.h).
 //
 //   int end = getUTF8Encoding()->encodeChar(0xE9, buffer, sizeof buffer, 0);  // C3 A9
 class CUTF8CharEncoding : public CObject, public virtual ICharEncoding {

@@ -1,4 +1,4 @@
-#include "text/CharEncodingSteps.h"
+#include "text/encodings/CharEncodingSteps.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/ICharEncoding.h"
+#include "text/encodings/ICharEncoding.h"
 
 namespace ovra {
 namespace encodingsteps {

@@ -1,4 +1,4 @@
-#include "text/CUnicodeTables.h"
+#include "text/unicode/CUnicodeTables.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 // the Unicode Character Database, version 15.0.0.
 // 17 blocks of 512 deltas, 382 pages per mapping.
 
-#include "text/UnicodeCaseData.h"
+#include "text/unicode/UnicodeCaseData.h"
 
 namespace ovra {
 

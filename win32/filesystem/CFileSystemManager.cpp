@@ -1,7 +1,7 @@
 #include "win32/filesystem/CFileSystemManager.h"
 
-#include "core/CMutexLock.h"
-#include "core/Mutex.h"
+#include "core/sync/CMutexLock.h"
+#include "core/sync/Mutex.h"
 
 namespace ovra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/IArray.h"
-#include "core/IMutex.h"
-#include "core/P.h"
+#include "core/collections/IArray.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/sync/IMutex.h"
 #include "win32/filesystem/IFileSystemManager.h"
 
 namespace ovra {

@@ -5,10 +5,10 @@
 
 #include <exception>
 
-#include "core/CError.h"
-#include "core/CThreadLocalStorageManager.h"
-#include "core/Mutex.h"
-#include "core/Services.h"
+#include "core/errors/CError.h"
+#include "core/registry/Services.h"
+#include "core/sync/CThreadLocalStorageManager.h"
+#include "core/sync/Mutex.h"
 #include "core/win32/Win32Error.h"
 #include "win32/system/ISignal.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/CObject.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 #include "win32/system/Callback.h"
 #include "win32/system/IThread.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CObject.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 #include "win32/system/ITimeManager.h"
 
 namespace ovra::win32 {

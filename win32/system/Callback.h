@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/IBase.h"
-#include "core/PFrail.h"
+#include "core/object/IBase.h"
+#include "core/object/PFrail.h"
 
 namespace ovra {
 

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/CEndOfEnumError.h"
-#include "core/CObject.h"
-#include "core/IBase.h"
-#include "core/IEnum.h"
-#include "core/P.h"
+#include "core/collections/IEnum.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/object/CObject.h"
+#include "core/object/IBase.h"
+#include "core/object/P.h"
 #include "text/IComparable.h"
 
 namespace ovra {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/CArray.h"
-#include "core/CCastError.h"
-#include "core/CEndOfEnumError.h"
-#include "core/IArray.h"
-#include "core/IEnum.h"
-#include "core/P.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "core/collections/CArray.h"
+#include "core/collections/IArray.h"
+#include "core/collections/IEnum.h"
+#include "core/errors/CCastError.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/object/P.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 #include "text/String.h"
 
 namespace ovra {

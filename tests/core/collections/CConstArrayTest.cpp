@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/CCastError.h"
-#include "core/CConstArray.h"
-#include "core/CEndOfEnumError.h"
-#include "core/IArray.h"
-#include "core/IConstArray.h"
-#include "core/P.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "core/collections/CConstArray.h"
+#include "core/collections/IArray.h"
+#include "core/collections/IConstArray.h"
+#include "core/errors/CCastError.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/object/P.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 
 namespace ovra {
 namespace {

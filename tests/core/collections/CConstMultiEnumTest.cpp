@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "core/CConstMultiEnum.h"
-#include "core/CEmptyEnum.h"
-#include "core/CEndOfEnumError.h"
-#include "core/CInvalidObjectStateError.h"
-#include "core/IArray.h"
-#include "core/IConstArray.h"
-#include "core/IConstEnum.h"
-#include "core/P.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "core/collections/CConstMultiEnum.h"
+#include "core/collections/CEmptyEnum.h"
+#include "core/collections/IArray.h"
+#include "core/collections/IConstArray.h"
+#include "core/collections/IConstEnum.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/errors/CInvalidObjectStateError.h"
+#include "core/object/P.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/CEmptyEnum.h"
-#include "core/CEndOfEnumError.h"
-#include "core/IConstEnum.h"
-#include "core/IEnum.h"
-#include "core/P.h"
+#include "core/collections/CEmptyEnum.h"
+#include "core/collections/IConstEnum.h"
+#include "core/collections/IEnum.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/object/P.h"
 
 namespace ovra {
 namespace {

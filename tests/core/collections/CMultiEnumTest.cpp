@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/CEmptyEnum.h"
-#include "core/CEndOfEnumError.h"
-#include "core/CInvalidObjectStateError.h"
-#include "core/CMultiEnum.h"
-#include "core/IArray.h"
-#include "core/IEnum.h"
-#include "core/P.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "core/collections/CEmptyEnum.h"
+#include "core/collections/CMultiEnum.h"
+#include "core/collections/IArray.h"
+#include "core/collections/IEnum.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/errors/CInvalidObjectStateError.h"
+#include "core/object/P.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -1,16 +1,16 @@
-#include "core/CPartitionedBucket.h"
+#include "core/collections/CPartitionedBucket.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <vector>
 
-#include "core/CInvalidArgError.h"
-#include "core/CValueList.h"
-#include "core/IConstEnum.h"
-#include "core/IEnum.h"
-#include "core/nextAs.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "core/collections/IConstEnum.h"
+#include "core/collections/IEnum.h"
+#include "core/collections/nextAs.h"
+#include "core/errors/CInvalidArgError.h"
+#include "core/values/CValueList.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 #include "text/String.h"
 
 namespace ovra {

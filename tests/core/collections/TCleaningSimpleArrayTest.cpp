@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "core/CObject.h"
-#include "core/P.h"
-#include "core/PFrail.h"
-#include "core/TCleaningSimpleArray.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "core/collections/TCleaningSimpleArray.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/object/PFrail.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 
 namespace ovra {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "core/CObject.h"
-#include "core/P.h"
-#include "core/TFrailArray.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "core/collections/TFrailArray.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 
 namespace ovra {
 namespace {

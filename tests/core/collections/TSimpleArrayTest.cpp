@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/P.h"
-#include "core/TSimpleArray.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "core/collections/TSimpleArray.h"
+#include "core/object/P.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 
 namespace ovra {
 namespace {

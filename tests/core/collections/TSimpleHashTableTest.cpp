@@ -1,4 +1,4 @@
-#include "core/TSimpleHashTable.h"
+#include "core/collections/TSimpleHashTable.h"
 
 #include <gtest/gtest.h>
 

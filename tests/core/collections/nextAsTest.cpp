@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/CEndOfEnumError.h"
-#include "core/IArray.h"
-#include "core/IConstEnum.h"
-#include "core/P.h"
-#include "core/nextAs.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "core/collections/IArray.h"
+#include "core/collections/IConstEnum.h"
+#include "core/collections/nextAs.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/object/P.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 #include "text/IString.h"
 #include "text/String.h"
 

@@ -1,4 +1,4 @@
-#include "core/CStringLocalizer.h"
+#include "core/errors/CStringLocalizer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/CEndOfEnumError.h"
-#include "core/CObject.h"
-#include "core/IStringLocalizer.h"
-#include "core/Services.h"
-#include "core/localize.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/errors/IStringLocalizer.h"
+#include "core/errors/localize.h"
+#include "core/object/CObject.h"
+#include "core/registry/Services.h"
 #include "text/String.h"
 
 namespace ovra {

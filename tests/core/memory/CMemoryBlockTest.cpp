@@ -1,4 +1,4 @@
-#include "core/CMemoryBlock.h"
+#include "core/memory/CMemoryBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CError.h"
+#include "core/errors/CError.h"
 #include "streams/IDataInStream.h"
 #include "streams/IDataOutStream.h"
 

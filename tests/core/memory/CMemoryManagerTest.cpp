@@ -1,4 +1,4 @@
-#include "core/CMemoryManager.h"
+#include "core/memory/CMemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/CCachedMemoryBlock.h"
-#include "core/CCastError.h"
-#include "core/Cast.h"
-#include "core/IMemoryBlock.h"
+#include "core/errors/CCastError.h"
+#include "core/memory/CCachedMemoryBlock.h"
+#include "core/memory/IMemoryBlock.h"
+#include "core/object/Cast.h"
 
 namespace ovra {
 namespace {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/CMersenneTwisterRandomNumberGenerator.h"
-#include "core/Services.h"
+#include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
+#include "core/registry/Services.h"
 #include "win32/system/ITimeManager.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/CInvalidArgError.h"
-#include "core/CNumericBaseConverter.h"
+#include "core/errors/CInvalidArgError.h"
+#include "core/numbers/CNumericBaseConverter.h"
 #include "text/String.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CInvalidArgError.h"
-#include "core/CMemoryBlock.h"
-#include "core/CParseError.h"
-#include "core/Hex.h"
+#include "core/errors/CInvalidArgError.h"
+#include "core/errors/CParseError.h"
+#include "core/memory/CMemoryBlock.h"
+#include "core/numbers/Hex.h"
 #include "text/String.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "core/CObject.h"
+#include "core/object/CObject.h"
 
 #include <gtest/gtest.h>
 
-#include "core/P.h"
-#include "core/PFrail.h"
+#include "core/object/P.h"
+#include "core/object/PFrail.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -1,10 +1,10 @@
-#include "core/Cast.h"
+#include "core/object/Cast.h"
 
 #include <gtest/gtest.h>
 
-#include "core/CCastError.h"
-#include "core/CObject.h"
-#include "core/P.h"
+#include "core/errors/CCastError.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
 
 namespace ovra {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/CGlobalObjFactory.h"
+#include "core/registry/CGlobalObjFactory.h"
 
 #include <windows.h>
 

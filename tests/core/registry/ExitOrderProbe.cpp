@@ -4,12 +4,12 @@
 // once more; and a request for the process-wide lock made before the library's start-up.
 #include <string>
 
-#include "core/CGlobalObjFactory.h"
-#include "core/IMutex.h"
-#include "core/Mutex.h"
-#include "core/StartUpGlobals.h"
-#include "text/CUnicodeTables.h"
+#include "core/registry/CGlobalObjFactory.h"
+#include "core/registry/StartUpGlobals.h"
+#include "core/sync/IMutex.h"
+#include "core/sync/Mutex.h"
 #include "text/String.h"
+#include "text/unicode/CUnicodeTables.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A DLL with a registry of its own: the test loads it, makes singletons in it and
 // watches the order in which unloading releases them.
-#include "core/CGlobalObjFactory.h"
+#include "core/registry/CGlobalObjFactory.h"
 
 namespace {
 

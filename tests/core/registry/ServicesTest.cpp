@@ -1,4 +1,4 @@
-#include "core/Services.h"
+#include "core/registry/Services.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/CGlobalObjFactory.h"
-#include "core/CThreadLocalStorage.h"
-#include "core/CThreadLocalStorageManager.h"
-#include "core/ISimpleThreadLocalStorageFactory.h"
+#include "core/registry/CGlobalObjFactory.h"
+#include "core/sync/CThreadLocalStorage.h"
+#include "core/sync/CThreadLocalStorageManager.h"
+#include "core/sync/ISimpleThreadLocalStorageFactory.h"
 #include "win32/filesystem/IFileSystemManager.h"
 #include "win32/filesystem/IFileTypesManager.h"
 #include "win32/filesystem/IIconFactory.h"

@@ -1,13 +1,13 @@
-#include "core/StartUpGlobals.h"
+#include "core/registry/StartUpGlobals.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/IMutex.h"
-#include "core/Mutex.h"
+#include "core/sync/IMutex.h"
+#include "core/sync/Mutex.h"
 #include "support/TestLibrary.h"
-#include "text/CUnicodeTables.h"
+#include "text/unicode/CUnicodeTables.h"
 
 namespace ovra {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/CThreadLocalStorage.h"
+#include "core/sync/CThreadLocalStorage.h"
 
 #include <windows.h>
 
@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/CThreadLocalStorageManager.h"
-#include "core/ISimpleThreadLocalStorage.h"
-#include "core/ISimpleThreadLocalStorageFactory.h"
-#include "core/Services.h"
+#include "core/registry/Services.h"
+#include "core/sync/CThreadLocalStorageManager.h"
+#include "core/sync/ISimpleThreadLocalStorage.h"
+#include "core/sync/ISimpleThreadLocalStorageFactory.h"
 
 namespace ovra {
 namespace {

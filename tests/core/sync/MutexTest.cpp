@@ -1,4 +1,4 @@
-#include "core/Mutex.h"
+#include "core/sync/Mutex.h"
 
 #include <windows.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "core/CException.h"
-#include "core/CMutexLock.h"
+#include "core/errors/CException.h"
+#include "core/sync/CMutexLock.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -1,4 +1,4 @@
-#include "core/CValueList.h"
+#include "core/values/CValueList.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "core/CArray.h"
-#include "core/CCastError.h"
-#include "core/CDouble.h"
-#include "core/CEndOfEnumError.h"
-#include "core/CInt.h"
-#include "core/IArray.h"
-#include "core/IConstEnum.h"
-#include "core/IInt.h"
-#include "core/nextAs.h"
+#include "core/collections/CArray.h"
+#include "core/collections/IArray.h"
+#include "core/collections/IConstEnum.h"
+#include "core/collections/nextAs.h"
+#include "core/errors/CCastError.h"
+#include "core/errors/CEndOfEnumError.h"
+#include "core/values/CDouble.h"
+#include "core/values/CInt.h"
+#include "core/values/IInt.h"
 #include "streams/IURI.h"
-#include "tests/core/ArrayTestObjects.h"
+#include "tests/core/collections/ArrayTestObjects.h"
 #include "text/String.h"
 
 namespace ovra {

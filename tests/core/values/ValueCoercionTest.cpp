@@ -1,4 +1,4 @@
-#include "core/ValueCoercion.h"
+#include "core/values/ValueCoercion.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/CBool.h"
-#include "core/CDouble.h"
-#include "core/CFloat.h"
-#include "core/CInt.h"
-#include "core/CInt64.h"
-#include "core/CObject.h"
-#include "core/IDouble.h"
-#include "core/IInt.h"
-#include "core/P.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/values/CBool.h"
+#include "core/values/CDouble.h"
+#include "core/values/CFloat.h"
+#include "core/values/CInt.h"
+#include "core/values/CInt64.h"
+#include "core/values/IDouble.h"
+#include "core/values/IInt.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/CError.h"
-#include "core/CFileNotFoundError.h"
-#include "core/CObject.h"
-#include "core/ClassName.h"
+#include "core/errors/CError.h"
+#include "core/errors/CFileNotFoundError.h"
+#include "core/object/ClassName.h"
+#include "core/object/CObject.h"
 #include "text/String.h"
 
 namespace ovra::win32 {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/CMethodNotImplementedError.h"
-#include "text/CCPCharEncoding.h"
-#include "text/CUTF8CharEncoding.h"
-#include "text/CharEncodings.h"
-#include "text/ICharEncoding.h"
+#include "core/errors/CMethodNotImplementedError.h"
+#include "text/encodings/CCPCharEncoding.h"
+#include "text/encodings/CharEncodings.h"
+#include "text/encodings/CUTF8CharEncoding.h"
+#include "text/encodings/ICharEncoding.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "text/CUnicodeTables.h"
+#include "text/unicode/CUnicodeTables.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "text/UnicodeCaseData.h"
+#include "text/unicode/UnicodeCaseData.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/Services.h"
+#include "core/registry/Services.h"
 
 namespace ovra {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Cast.h"
-#include "core/Services.h"
+#include "core/object/Cast.h"
+#include "core/registry/Services.h"
 
 namespace ovra::win32 {
 namespace {

@@ -7,12 +7,12 @@
 #include <atomic>
 #include <thread>
 
-#include "core/CError.h"
-#include "core/CThreadLocalStorage.h"
-#include "core/Services.h"
+#include "core/errors/CError.h"
+#include "core/registry/Services.h"
+#include "core/sync/CThreadLocalStorage.h"
 #include "win32/system/Callback.h"
-#include "win32/system/IThread.h"
 #include "win32/system/ISignal.h"
+#include "win32/system/IThread.h"
 
 namespace ovra {
 namespace {

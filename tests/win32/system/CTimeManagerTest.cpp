@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "core/Services.h"
+#include "core/registry/Services.h"
 
 namespace ovra {
 namespace {
