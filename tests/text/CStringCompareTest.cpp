@@ -2,7 +2,7 @@
 
 #include "core/object/CObject.h"
 #include "text/String.h"
-#include "TextTestSupport.h"
+#include "tests/support/TextHelpers.h"
 
 namespace {
 

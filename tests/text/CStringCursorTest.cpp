@@ -10,7 +10,7 @@
 #include "text/CWCharString.h"
 #include "text/TCountedArray.h"
 #include "text/TextSource.h"
-#include "TextTestSupport.h"
+#include "tests/support/TextHelpers.h"
 
 namespace {
 

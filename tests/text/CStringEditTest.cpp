@@ -4,7 +4,7 @@
 #include <string>
 
 #include "text/String.h"
-#include "TextTestSupport.h"
+#include "tests/support/TextHelpers.h"
 
 namespace {
 

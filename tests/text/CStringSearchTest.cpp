@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "text/String.h"
-#include "TextTestSupport.h"
+#include "tests/support/TextHelpers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "text/CWCharString.h"
 #include "text/encodings/CharEncodings.h"
 #include "text/String.h"
-#include "TextTestSupport.h"
+#include "tests/support/TextHelpers.h"
 
 namespace {
 

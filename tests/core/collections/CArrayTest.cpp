@@ -10,7 +10,7 @@
 #include "core/errors/CCastError.h"
 #include "core/errors/CEndOfEnumError.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CollectionObjects.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -12,7 +12,7 @@
 #include "core/errors/CEndOfEnumError.h"
 #include "core/errors/CInvalidObjectStateError.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CollectionObjects.h"
 #include "text/String.h"
 
 namespace ovra {

@@ -10,7 +10,7 @@
 #include "core/collections/nextAs.h"
 #include "core/errors/CInvalidArgError.h"
 #include "core/values/CValueList.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CollectionObjects.h"
 #include "text/String.h"
 
 namespace ovra {

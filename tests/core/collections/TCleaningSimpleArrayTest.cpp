@@ -6,7 +6,7 @@
 #include "core/object/CObject.h"
 #include "core/object/P.h"
 #include "core/object/PFrail.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CollectionObjects.h"
 
 namespace ovra {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/collections/TFrailArray.h"
 #include "core/object/CObject.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CollectionObjects.h"
 
 namespace ovra {
 namespace {

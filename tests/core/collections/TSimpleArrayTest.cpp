@@ -4,7 +4,7 @@
 
 #include "core/collections/TSimpleArray.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CollectionObjects.h"
 
 namespace ovra {
 namespace {

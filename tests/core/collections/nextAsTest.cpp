@@ -5,7 +5,7 @@
 #include "core/collections/nextAs.h"
 #include "core/errors/CEndOfEnumError.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CollectionObjects.h"
 #include "text/IString.h"
 #include "text/String.h"
 

@@ -17,7 +17,7 @@
 #include "core/values/CInt.h"
 #include "core/values/IInt.h"
 #include "streams/IURI.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CollectionObjects.h"
 #include "text/String.h"
 
 namespace ovra {
