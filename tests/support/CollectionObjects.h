@@ -12,38 +12,41 @@
 #include "core/object/P.h"
 #include "text/IComparable.h"
 
-namespace ovra {
-namespace testing {
+namespace testsupport {
 
 // A plain counted object for the collection tests; it counts its destructions, so a
 // lost or doubled reference shows as a wrong count.
-class CItem : public CObject {
+class CItem : public ovra::CObject {
 public:
   explicit CItem(int* destroyed = nullptr) : destroyed(destroyed) {}
   ~CItem() override {
     if (destroyed) ++*destroyed;
   }
 
-  static P<IBase> create(int* destroyed = nullptr) { return P<IBase>::adopt(new CItem(destroyed)); }
+  static ovra::P<ovra::IBase> create(int* destroyed = nullptr) {
+    return ovra::P<ovra::IBase>::adopt(new CItem(destroyed));
+  }
 
 private:
   int* destroyed;
 };
 
 // The reference count of any object of the library.
-inline int countOf(const IBase* object) {
-  return dynamic_cast<const CReferencable*>(object)->getReferenceCount();
+inline int countOf(const ovra::IBase* object) {
+  return dynamic_cast<const ovra::CReferencable*>(object)->getReferenceCount();
 }
 
 // An object ordered by an integer key, for the sorts; equal keys tell the order that
 // the sort leaves equal elements in. A comparison with null is a fault of the caller.
-class CKeyed : public CObject, public virtual IComparable {
+class CKeyed : public ovra::CObject, public virtual ovra::IComparable {
 public:
   explicit CKeyed(int key) : key(key) {}
 
-  static P<IBase> create(int key) { return P<IBase>::adopt(new CKeyed(key)); }
+  static ovra::P<ovra::IBase> create(int key) {
+    return ovra::P<ovra::IBase>::adopt(new CKeyed(key));
+  }
 
-  int compareTo(const IBase* other) const override {
+  int compareTo(const ovra::IBase* other) const override {
     if (!other) {
       ADD_FAILURE() << "compareTo called with null";
       return 0;
@@ -57,29 +60,29 @@ public:
 
 // Hands out a fixed list of elements and reports whatever count it is given: -1, the
 // true number, or a promise that the list does not keep.
-class CListEnum : public CObject, public virtual IEnum {
+class CListEnum : public ovra::CObject, public virtual ovra::IEnum {
 public:
-  CListEnum(std::vector<P<IBase>> elements, int reportedCount)
+  CListEnum(std::vector<ovra::P<ovra::IBase>> elements, int reportedCount)
       : elements(std::move(elements)), reportedCount(reportedCount) {}
 
-  static P<CListEnum> create(std::vector<P<IBase>> elements, int reportedCount) {
-    return P<CListEnum>::adopt(new CListEnum(std::move(elements), reportedCount));
+  static ovra::P<CListEnum> create(std::vector<ovra::P<ovra::IBase>> elements,
+                                   int reportedCount) {
+    return ovra::P<CListEnum>::adopt(new CListEnum(std::move(elements), reportedCount));
   }
 
   bool hasMore() override { return position < elements.size(); }
   int count() override { return reportedCount; }
-  P<IBase> next() override {
-    if (position >= elements.size()) throw CEndOfEnumError(this, nullptr);
+  ovra::P<ovra::IBase> next() override {
+    if (position >= elements.size()) throw ovra::CEndOfEnumError(this, nullptr);
     return elements[position++];
   }
-  PC<IBase> next() const override { return const_cast<CListEnum*>(this)->next(); }
+  ovra::PC<ovra::IBase> next() const override { return const_cast<CListEnum*>(this)->next(); }
   void reset() override { position = 0; }
 
 private:
-  std::vector<P<IBase>> elements;
+  std::vector<ovra::P<ovra::IBase>> elements;
   int reportedCount;
   size_t position = 0;
 };
 
-}  // namespace testing
-}  // namespace ovra
+}  // namespace testsupport

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "text/String.h"
 #include "tests/support/TextHelpers.h"
+#include "text/String.h"
 
 namespace {
 
-using namespace texttest;
+using namespace testsupport;
 using ovra::String;
 using ovra::TCountedArray;
 

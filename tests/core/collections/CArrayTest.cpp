@@ -16,10 +16,10 @@
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CKeyed;
-using testing::CListEnum;
-using testing::countOf;
+using testsupport::CItem;
+using testsupport::CKeyed;
+using testsupport::CListEnum;
+using testsupport::countOf;
 
 // Named objects A, B, C, X, Y, each held once by the fixture; arrays are built and
 // read back as strings of names ("." for null), so a case reads as "ABC" -> "AXYBC".

@@ -15,10 +15,10 @@
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CKeyed;
-using testing::CListEnum;
-using testing::countOf;
+using testsupport::CItem;
+using testsupport::CKeyed;
+using testsupport::CListEnum;
+using testsupport::countOf;
 
 // As in the CArray tests: named objects, arrays written as strings of names.
 class CConstArrayTest : public ::testing::Test {

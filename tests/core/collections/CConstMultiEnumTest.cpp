@@ -17,8 +17,8 @@
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CListEnum;
+using testsupport::CItem;
+using testsupport::CListEnum;
 
 class CConstMultiEnumTest : public ::testing::Test {
 protected:

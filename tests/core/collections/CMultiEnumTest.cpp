@@ -18,9 +18,9 @@
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CListEnum;
-using testing::countOf;
+using testsupport::CItem;
+using testsupport::CListEnum;
+using testsupport::countOf;
 
 class CMultiEnumTest : public ::testing::Test {
 protected:

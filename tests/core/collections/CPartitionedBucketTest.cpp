@@ -16,8 +16,8 @@
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CListEnum;
+using testsupport::CItem;
+using testsupport::CListEnum;
 
 std::vector<IBase*> drain(const P<IEnum>& e) {
   std::vector<IBase*> out;

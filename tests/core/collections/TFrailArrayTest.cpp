@@ -10,7 +10,7 @@
 namespace ovra {
 namespace {
 
-using testing::countOf;
+using testsupport::countOf;
 
 class IListener : public virtual IBase {
 public:

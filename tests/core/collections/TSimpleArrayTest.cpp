@@ -9,8 +9,8 @@
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::countOf;
+using testsupport::CItem;
+using testsupport::countOf;
 using Array = TSimpleArray<P<IBase>>;
 
 std::vector<const IBase*> contents(const Array& array) {

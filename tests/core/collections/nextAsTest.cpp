@@ -15,7 +15,7 @@ namespace {
 TEST(nextAsTest, CastsEachElementAndStepsAlsoWhenItIsNoString) {
   String text("text");
   P<IArray> array = createArray();
-  array->add(testing::CItem::create());
+  array->add(testsupport::CItem::create());
   array->add(text.getPointer());
   array->add(nullptr);
   P<IConstEnum> e = array->getConstEnum();

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/TestLibrary.h"
+#include "tests/support/TestLibrary.h"
 
 namespace ovra {
 namespace {

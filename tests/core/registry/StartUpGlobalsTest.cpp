@@ -6,7 +6,7 @@
 
 #include "core/sync/IMutex.h"
 #include "core/sync/Mutex.h"
-#include "support/TestLibrary.h"
+#include "tests/support/TestLibrary.h"
 #include "text/unicode/CUnicodeTables.h"
 
 namespace ovra {

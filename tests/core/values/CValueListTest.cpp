@@ -23,8 +23,8 @@
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::countOf;
+using testsupport::CItem;
+using testsupport::countOf;
 
 class CTestURI : public CObject, public virtual IURI {
 public:
