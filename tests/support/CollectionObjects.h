@@ -14,23 +14,6 @@
 
 namespace testsupport {
 
-// A plain counted object for the collection tests; it counts its destructions, so a
-// lost or doubled reference shows as a wrong count.
-class CItem : public ovra::CObject {
-public:
-  explicit CItem(int* destroyed = nullptr) : destroyed(destroyed) {}
-  ~CItem() override {
-    if (destroyed) ++*destroyed;
-  }
-
-  static ovra::P<ovra::IBase> create(int* destroyed = nullptr) {
-    return ovra::P<ovra::IBase>::adopt(new CItem(destroyed));
-  }
-
-private:
-  int* destroyed;
-};
-
 // The reference count of any object of the library.
 inline int countOf(const ovra::IBase* object) {
   return dynamic_cast<const ovra::CReferencable*>(object)->getReferenceCount();

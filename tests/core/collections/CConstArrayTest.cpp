@@ -10,12 +10,13 @@
 #include "core/errors/CCastError.h"
 #include "core/errors/CEndOfEnumError.h"
 #include "core/object/P.h"
+#include "tests/support/CCounted.h"
 #include "tests/support/CollectionObjects.h"
 
 namespace ovra {
 namespace {
 
-using testsupport::CItem;
+using testsupport::CCounted;
 using testsupport::CKeyed;
 using testsupport::CListEnum;
 using testsupport::countOf;
@@ -24,7 +25,7 @@ using testsupport::countOf;
 class CConstArrayTest : public ::testing::Test {
 protected:
   CConstArrayTest() {
-    for (char name : std::string("ABCXY")) objects[name] = CItem::create();
+    for (char name : std::string("ABCXY")) objects[name] = CCounted::create();
   }
 
   P<IBase> object(char name) { return name == '.' ? P<IBase>() : objects.at(name); }

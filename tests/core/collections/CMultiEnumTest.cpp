@@ -12,20 +12,21 @@
 #include "core/errors/CEndOfEnumError.h"
 #include "core/errors/CInvalidObjectStateError.h"
 #include "core/object/P.h"
+#include "tests/support/CCounted.h"
 #include "tests/support/CollectionObjects.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
-using testsupport::CItem;
+using testsupport::CCounted;
 using testsupport::CListEnum;
 using testsupport::countOf;
 
 class CMultiEnumTest : public ::testing::Test {
 protected:
   CMultiEnumTest() {
-    for (char name : std::string("ABCD")) objects[name] = CItem::create();
+    for (char name : std::string("ABCD")) objects[name] = CCounted::create();
   }
 
   // An array enumeration over the named objects ("." for null).
