@@ -36,6 +36,7 @@
 #include "streams/IURI.h"
 #include "tests/support/CCounted.h"
 #include "tests/support/LifeCounter.h"
+#include "tests/support/LocalizerGuard.h"
 #include "text/encodings/ICharEncoding.h"
 #include "text/String.h"
 
@@ -306,6 +307,7 @@ TEST(ErrorsTest, LocalizeAnswersWithTheCallersDefault) {
 }
 
 TEST(ErrorsTest, LocalizedTextsAreUsedWithTheirPlaceholdersFilled) {
+  testsupport::LocalizerGuard guard;
   P<IStringLocalizer>& localizer = getStringLocalizer();
   localizer->set(String("ovra.CURIFormatError.Desc"), String(L"Ung\u00FCltig: %URI% (%URI%)"));
   localizer->set(String("ovra.CEndOfEnumError.desc"), String("no more"));
