@@ -12,6 +12,12 @@
 #include "core/object/P.h"
 #include "text/IComparable.h"
 
+// Elements and sources for the collection tests: reference counts, objects ordered by a
+// key for the sorts, and an enumeration that reports any count it is given.
+//
+//   P<IBase> one = CKeyed::create(1);
+//   array->addAll(*CListEnum::create({one}, 1));
+//   EXPECT_EQ(countOf(one.get()), 2);  // ours and the array's
 namespace testsupport {
 
 // The reference count of any object of the library.

@@ -21,8 +21,10 @@ inline void PrintTo(const IString::Position& p, std::ostream* out) {
 }  // namespace ovra
 
 // Helpers of the string tests: strings in every encoding made from code points, the code
-// points read back, and the case tables in place for programs that run without the
-// library's start-up code.
+// points read back, and each kind of text argument made from the same code points.
+//
+//   P<IString> s = make(ovra::kUTF16EncodingId, U"Stra\u00DFe");
+//   EXPECT_EQ(codePoints(*s), U"Stra\u00DFe");
 namespace testsupport {
 
 using ovra::IString;
