@@ -17,8 +17,8 @@ as_root() {
 
 # --- packages -------------------------------------------------------------------------
 packages=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386 cmake nasm
-          googletest dpkg-dev pkg-config make)
-packages+=(python3)  # the include checker
+          googletest dpkg-dev pkg-config make
+          python3 unicode-data)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,4 @@
-#include "support/RegistryKey.h"
+#include "tests/support/RegistryKey.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@ namespace testsupport {
 // below it when the object goes.
 //
 //   RegistryKey key;
-//   openStore(L"registry:HKEY_CURRENT_USER/" + key.subKey());
+//   RegSetKeyValueW(HKEY_CURRENT_USER, key.subKey().c_str(), L"Name", REG_SZ, L"x", 4);
 class RegistryKey {
 public:
   RegistryKey();
@@ -16,7 +16,7 @@ public:
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
 
-  // The path below HKEY_CURRENT_USER, such as "Software\qbvntest-12-34".
+  // The path below HKEY_CURRENT_USER, such as "Software\qbvntest-12-34-0".
   const std::wstring& subKey() const { return path; }
 
 private:

@@ -1,4 +1,4 @@
-#include "support/TestLibrary.h"
+#include "tests/support/TestLibrary.h"
 
 #include <windows.h>
 

@@ -7,8 +7,8 @@ namespace testsupport {
 // A DLL loaded by path for the life of the object, so that a test can watch what its
 // start-up and unload do.
 //
-//   TestLibrary library(testLibraryPath(L"teardown_probe.dll"));
-//   auto run = library.function<void (*)()>("run");
+//   TestLibrary library(besideTestProgram(L"registry_probe.dll"));
+//   auto start = library.function<void (*)(void (*)(const char*))>("probeStart");
 class TestLibrary {
 public:
   explicit TestLibrary(const std::wstring& path);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/object/CObject.h"
+#include "tests/support/TextHelpers.h"
 #include "text/String.h"
-#include "TextTestSupport.h"
 
 namespace {
 
-using namespace texttest;
+using namespace testsupport;
 
 int sign(int v) { return (v > 0) - (v < 0); }
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TextHelpers.h"
 #include "text/CString.h"
 #include "text/CStringCursor.h"
 #include "text/CUTF8String.h"
 #include "text/CWCharString.h"
 #include "text/TCountedArray.h"
 #include "text/TextSource.h"
-#include "TextTestSupport.h"
 
 namespace {
 

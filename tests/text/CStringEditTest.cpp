@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/TextHelpers.h"
 #include "text/String.h"
-#include "TextTestSupport.h"
 
 namespace {
 
-using namespace texttest;
+using namespace testsupport;
 using ovra::String;
 using ovra::TCountedArray;
 

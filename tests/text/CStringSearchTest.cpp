@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TextHelpers.h"
 #include "text/String.h"
-#include "TextTestSupport.h"
 
 namespace {
 
-using namespace texttest;
+using namespace testsupport;
 using ovra::String;
 using ovra::TCountedArray;
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/object/CObject.h"
+#include "tests/support/TextHelpers.h"
 #include "text/CString.h"
 #include "text/CWCharString.h"
 #include "text/encodings/CharEncodings.h"
 #include "text/String.h"
-#include "TextTestSupport.h"
 
 namespace {
 

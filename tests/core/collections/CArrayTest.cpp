@@ -10,23 +10,24 @@
 #include "core/errors/CCastError.h"
 #include "core/errors/CEndOfEnumError.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/CollectionObjects.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CKeyed;
-using testing::CListEnum;
-using testing::countOf;
+using testsupport::CCounted;
+using testsupport::CKeyed;
+using testsupport::CListEnum;
+using testsupport::countOf;
 
 // Named objects A, B, C, X, Y, each held once by the fixture; arrays are built and
 // read back as strings of names ("." for null), so a case reads as "ABC" -> "AXYBC".
 class CArrayTest : public ::testing::Test {
 protected:
   CArrayTest() {
-    for (char name : std::string("ABCXY")) objects[name] = CItem::create();
+    for (char name : std::string("ABCXY")) objects[name] = CCounted::create();
   }
 
   P<IBase> object(char name) { return name == '.' ? P<IBase>() : objects.at(name); }
@@ -201,7 +202,7 @@ TEST_F(CArrayTest, SearchesFindTheFirstIdenticalElement) {
   EXPECT_TRUE(array->contains(object('A')));
   EXPECT_FALSE(array->contains(object('X')));
   // An equal-looking but different object is not the same element.
-  EXPECT_FALSE(array->contains(CItem::create()));
+  EXPECT_FALSE(array->contains(CCounted::create()));
 }
 
 TEST_F(CArrayTest, SetSizeSetAtAndTrimKeepTheCounts) {

@@ -10,21 +10,22 @@
 #include "core/errors/CCastError.h"
 #include "core/errors/CEndOfEnumError.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/CollectionObjects.h"
 
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CKeyed;
-using testing::CListEnum;
-using testing::countOf;
+using testsupport::CCounted;
+using testsupport::CKeyed;
+using testsupport::CListEnum;
+using testsupport::countOf;
 
 // As in the CArray tests: named objects, arrays written as strings of names.
 class CConstArrayTest : public ::testing::Test {
 protected:
   CConstArrayTest() {
-    for (char name : std::string("ABCXY")) objects[name] = CItem::create();
+    for (char name : std::string("ABCXY")) objects[name] = CCounted::create();
   }
 
   P<IBase> object(char name) { return name == '.' ? P<IBase>() : objects.at(name); }

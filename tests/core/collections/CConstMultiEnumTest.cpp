@@ -11,18 +11,19 @@
 #include "core/errors/CEndOfEnumError.h"
 #include "core/errors/CInvalidObjectStateError.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/CollectionObjects.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CListEnum;
+using testsupport::CCounted;
+using testsupport::CListEnum;
 
 class CConstMultiEnumTest : public ::testing::Test {
 protected:
-  P<IBase> a = CItem::create(), b = CItem::create(), c = CItem::create();
+  P<IBase> a = CCounted::create(), b = CCounted::create(), c = CCounted::create();
 };
 
 TEST_F(CConstMultiEnumTest, RunsThroughConstantAndChangeableParts) {

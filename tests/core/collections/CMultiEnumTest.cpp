@@ -12,20 +12,21 @@
 #include "core/errors/CEndOfEnumError.h"
 #include "core/errors/CInvalidObjectStateError.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/CollectionObjects.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CListEnum;
-using testing::countOf;
+using testsupport::CCounted;
+using testsupport::CListEnum;
+using testsupport::countOf;
 
 class CMultiEnumTest : public ::testing::Test {
 protected:
   CMultiEnumTest() {
-    for (char name : std::string("ABCD")) objects[name] = CItem::create();
+    for (char name : std::string("ABCD")) objects[name] = CCounted::create();
   }
 
   // An array enumeration over the named objects ("." for null).

@@ -10,14 +10,17 @@
 #include "core/collections/nextAs.h"
 #include "core/errors/CInvalidArgError.h"
 #include "core/values/CValueList.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/CollectionObjects.h"
+#include "tests/support/LifeCounter.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::CListEnum;
+using testsupport::CCounted;
+using testsupport::LifeCounter;
+using testsupport::CListEnum;
 
 std::vector<IBase*> drain(const P<IEnum>& e) {
   std::vector<IBase*> out;
@@ -47,9 +50,9 @@ protected:
   // The name of all partitions.
   const String kAll = String(String::Null());
   P<IPartitionedBucket> bucket = CPartitionedBucket::create();
-  P<IBase> x = CItem::create();
-  P<IBase> y = CItem::create();
-  P<IBase> z = CItem::create();
+  P<IBase> x = CCounted::create();
+  P<IBase> y = CCounted::create();
+  P<IBase> z = CCounted::create();
 };
 
 TEST_F(CPartitionedBucketTest, NamesMatchWithoutRegardToCase) {
@@ -130,9 +133,9 @@ TEST_F(CPartitionedBucketTest, IsEmptyAndContainsOverAllPartitions) {
 }
 
 TEST_F(CPartitionedBucketTest, NullNameEnumerationsRunThroughThePartitionsInNameOrder) {
-  P<IBase> a = CItem::create();
-  P<IBase> b = CItem::create();
-  P<IBase> c = CItem::create();
+  P<IBase> a = CCounted::create();
+  P<IBase> b = CCounted::create();
+  P<IBase> c = CCounted::create();
   bucket->add(String(L"First"), a);
   bucket->add(String(L"First"), b);
   bucket->add(String(L"Second"), c);
@@ -183,15 +186,15 @@ TEST_F(CPartitionedBucketTest, AddingNeedsAPartitionName) {
 }
 
 TEST(CPartitionedBucketLifetimeTest, TheBucketReleasesItsObjects) {
-  int destroyed = 0;
+  LifeCounter lives;
   {
     P<IPartitionedBucket> bucket = CPartitionedBucket::create();
-    bucket->add(String(L"A"), CItem::create(&destroyed));
-    bucket->add(String(L"B"), CItem::create(&destroyed));
+    bucket->add(String(L"A"), CCounted::create(&lives));
+    bucket->add(String(L"B"), CCounted::create(&lives));
     bucket->clear(String(L"A"));
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(lives.destroyed(), 1);
   }
-  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(lives.destroyed(), 2);
 }
 
 }  // namespace

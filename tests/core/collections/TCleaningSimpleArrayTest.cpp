@@ -6,13 +6,16 @@
 #include "core/object/CObject.h"
 #include "core/object/P.h"
 #include "core/object/PFrail.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/CollectionObjects.h"
+#include "tests/support/LifeCounter.h"
 
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::countOf;
+using testsupport::CCounted;
+using testsupport::LifeCounter;
+using testsupport::countOf;
 using Array = TCleaningSimpleArray<P<IBase>>;
 
 std::vector<const IBase*> contents(const Array& array) {
@@ -34,7 +37,7 @@ protected:
     for (const P<IBase>& object : {a, b, c}) array->append(object);
   }
 
-  P<IBase> a = CItem::create(), b = CItem::create(), c = CItem::create();
+  P<IBase> a = CCounted::create(), b = CCounted::create(), c = CCounted::create();
   P<Array> array = Array::create();
 };
 
@@ -53,7 +56,7 @@ TEST_F(TCleaningSimpleArrayTest, RemoveTakesOnlyTheFirstEqualPointer) {
   EXPECT_EQ(countOf(b.get()), 2);
   expectCleanTail(*array);
 
-  P<IBase> absent = CItem::create();
+  P<IBase> absent = CCounted::create();
   EXPECT_FALSE(array->remove(absent.get()));
   EXPECT_EQ(array->getSize(), 3);
 }
@@ -130,9 +133,9 @@ TEST_F(TCleaningSimpleArrayTest, RemoveAtReleasesTheElementOnlyOnceTheArrayIsWho
 }
 
 TEST(TCleaningSimpleArrayFrailTest, FrailSlotsCountOnlyWhereTheyHold) {
-  int destroyed = 0;
-  P<IBase> weak = CItem::create(&destroyed);
-  P<IBase> strong = CItem::create(&destroyed);
+  LifeCounter lives;
+  P<IBase> weak = CCounted::create(&lives);
+  P<IBase> strong = CCounted::create(&lives);
   {
     P<TCleaningSimpleArray<PFrail<IBase>>> array = TCleaningSimpleArray<PFrail<IBase>>::create();
     array->append(PFrail<IBase>(weak.get(), false));
@@ -147,7 +150,7 @@ TEST(TCleaningSimpleArrayFrailTest, FrailSlotsCountOnlyWhereTheyHold) {
     EXPECT_EQ(countOf(weak.get()), 1);
   }
   EXPECT_EQ(countOf(strong.get()), 1);
-  EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(lives.destroyed(), 0);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include "core/collections/TFrailArray.h"
 #include "core/object/CObject.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/CollectionObjects.h"
+#include "tests/support/LifeCounter.h"
 
 namespace ovra {
 namespace {
 
-using testing::countOf;
+using testsupport::CCounted;
+using testsupport::countOf;
+using testsupport::LifeCounter;
 
 class IListener : public virtual IBase {
 public:
@@ -20,11 +24,10 @@ public:
 using Listeners = TFrailArray<IListener>;
 
 // Records its calls; may remove itself from the list during its call.
-class CListener : public CObject, public virtual IListener {
+class CListener : public CCounted, public virtual IListener {
 public:
-  CListener(std::vector<CListener*>* calls, Listeners* list, bool removeSelf, int* destroyed)
-      : calls(calls), list(list), removeSelf(removeSelf), destroyed(destroyed) {}
-  ~CListener() override { ++*destroyed; }
+  CListener(std::vector<CListener*>* calls, Listeners* list, bool removeSelf, LifeCounter* lives)
+      : CCounted(lives), calls(calls), list(list), removeSelf(removeSelf) {}
 
   void notify() override {
     calls->push_back(this);
@@ -35,17 +38,16 @@ private:
   std::vector<CListener*>* calls;
   Listeners* list;
   bool removeSelf;
-  int* destroyed;
 };
 
 class TFrailArrayTest : public ::testing::Test {
 protected:
   P<CListener> make(bool removeSelf = false) {
-    return P<CListener>::adopt(new CListener(&calls, list.get(), removeSelf, &destroyed));
+    return P<CListener>::adopt(new CListener(&calls, list.get(), removeSelf, &lives));
   }
 
   std::vector<CListener*> calls;
-  int destroyed = 0;
+  LifeCounter lives;
   P<Listeners> list = P<Listeners>::adopt(new Listeners());
 };
 
@@ -61,7 +63,7 @@ TEST_F(TFrailArrayTest, FrailElementsNeverTouchTheCount) {
   list->clear();
   EXPECT_EQ(list->size(), 0);
   EXPECT_EQ(countOf(listener.get()), 1);
-  EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(lives.destroyed(), 0);
 }
 
 TEST_F(TFrailArrayTest, HoldingElementsOwnOneReference) {
@@ -76,7 +78,7 @@ TEST_F(TFrailArrayTest, HoldingElementsOwnOneReference) {
   list->add(make().get());  // kept alive by the list alone
   list = nullptr;
   EXPECT_EQ(countOf(listener.get()), 1);
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(lives.destroyed(), 1);
 }
 
 TEST_F(TFrailArrayTest, GetAtHandsOutAHoldingReferenceEvenForFrailElements) {
@@ -111,7 +113,7 @@ TEST_F(TFrailArrayTest, ABackwardWalkSurvivesListenersThatRemoveThemselves) {
   EXPECT_EQ(calls[1], leavesFrail.get());
   EXPECT_EQ(calls[2], stays.get());
   EXPECT_EQ(list->size(), 1);
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(lives.destroyed(), 1);
   EXPECT_EQ(countOf(leavesFrail.get()), 1);
 }
 

@@ -4,13 +4,16 @@
 
 #include "core/collections/TSimpleArray.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/CollectionObjects.h"
+#include "tests/support/LifeCounter.h"
 
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::countOf;
+using testsupport::CCounted;
+using testsupport::LifeCounter;
+using testsupport::countOf;
 using Array = TSimpleArray<P<IBase>>;
 
 std::vector<const IBase*> contents(const Array& array) {
@@ -40,8 +43,8 @@ protected:
     }
   }
 
-  std::vector<P<IBase>> abc{CItem::create(), CItem::create(), CItem::create()};
-  P<IBase> x = CItem::create();
+  std::vector<P<IBase>> abc{CCounted::create(), CCounted::create(), CCounted::create()};
+  P<IBase> x = CCounted::create();
 };
 
 TEST_F(TSimpleArrayTest, StepDefaultsToTenForZeroOrLess) {
@@ -76,12 +79,12 @@ TEST_F(TSimpleArrayTest, GrowsLinearlyToExactCapacities) {
 }
 
 TEST_F(TSimpleArrayTest, SetCapacityDropsAndReleasesTheElementsBeyondIt) {
-  int destroyed = 0;
+  LifeCounter lives;
   Array array(10);
   fill(array);
-  array.append(CItem::create(&destroyed));
+  array.append(CCounted::create(&lives));
   array.setCapacity(2);
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(lives.destroyed(), 1);
   EXPECT_EQ(array.getCapacity(), 2);
   EXPECT_EQ(contents(array), ids({0, 1}));
   EXPECT_EQ(countOf(abc[0].get()), 2);
@@ -195,14 +198,14 @@ TEST_F(TSimpleArrayTest, AnElementTakenFromTheArrayItselfSurvivesGrowthAndShifts
 }
 
 TEST_F(TSimpleArrayTest, DestructionReleasesEverySlot) {
-  int destroyed = 0;
+  LifeCounter lives;
   {
     Array array(10);
-    array.append(CItem::create(&destroyed));
-    array.append(CItem::create(&destroyed));
+    array.append(CCounted::create(&lives));
+    array.append(CCounted::create(&lives));
     fill(array);
   }
-  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(lives.destroyed(), 2);
   for (const P<IBase>& object : abc) EXPECT_EQ(countOf(object.get()), 1);
 }
 

@@ -5,7 +5,7 @@
 #include "core/collections/nextAs.h"
 #include "core/errors/CEndOfEnumError.h"
 #include "core/object/P.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
 #include "text/IString.h"
 #include "text/String.h"
 
@@ -15,7 +15,7 @@ namespace {
 TEST(nextAsTest, CastsEachElementAndStepsAlsoWhenItIsNoString) {
   String text("text");
   P<IArray> array = createArray();
-  array->add(testing::CItem::create());
+  array->add(testsupport::CCounted::create());
   array->add(text.getPointer());
   array->add(nullptr);
   P<IConstEnum> e = array->getConstEnum();

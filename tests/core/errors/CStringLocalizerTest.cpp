@@ -11,6 +11,7 @@
 #include "core/errors/localize.h"
 #include "core/object/CObject.h"
 #include "core/registry/Services.h"
+#include "tests/support/LocalizerGuard.h"
 #include "text/String.h"
 
 namespace ovra {
@@ -87,6 +88,7 @@ TEST(CStringLocalizerTest, FallsBackToTheParentAndThenToTheDefault) {
 }
 
 TEST(CStringLocalizerTest, TheProcessWideLocalizerServesLocalize) {
+  testsupport::LocalizerGuard guard;
   P<IStringLocalizer>& first = getStringLocalizer();
   EXPECT_EQ(&first, &getStringLocalizer());
   ASSERT_NE(first, nullptr);

@@ -34,29 +34,23 @@
 #include "core/object/CObject.h"
 #include "core/registry/Services.h"
 #include "streams/IURI.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/LifeCounter.h"
+#include "tests/support/LocalizerGuard.h"
 #include "text/encodings/ICharEncoding.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
+using testsupport::CCounted;
+using testsupport::LifeCounter;
+
 std::string utf8(const String& text) {
   String converted = toUTF8String(text);
   return std::string(static_cast<const char*>(converted->data()),
                      static_cast<size_t>(converted->byteLength()));
 }
-
-// A plain object that counts its destructions, to watch what the errors keep alive.
-class CThing : public CObject {
-public:
-  explicit CThing(int* destroyed = nullptr) : destroyed(destroyed) {}
-  ~CThing() override {
-    if (destroyed) ++*destroyed;
-  }
-
-private:
-  int* destroyed;
-};
 
 // The least URI the errors need: a text and independent copies.
 class CTextURI : public CObject, public virtual IURI {
@@ -76,8 +70,8 @@ String nullText() {
   return String(String::Null());
 }
 
-const std::string kThingText = "object: " + getClassName(typeid(CThing)) + " object";
-const CThing kThing;
+const std::string kThingText = "object: " + getClassName(typeid(CCounted)) + " object";
+const CCounted kThing;
 
 struct ErrorCase {
   const char* name;
@@ -109,9 +103,9 @@ std::vector<ErrorCase> errorCases() {
        [] { throw CObjectError(nullptr, nullptr, String("cannot change %OBJECTDESC%")); },
        typeid(CObjectError), "Object error", "cannot change unknown object"},
       {"CObjectErrorTypeOnly",
-       [] { throw CObjectError(nullptr, &typeid(CThing), String("[%OBJECTDESC%]")); },
+       [] { throw CObjectError(nullptr, &typeid(CCounted), String("[%OBJECTDESC%]")); },
        typeid(CObjectError), "Object error",
-       "[object class: " + getClassName(typeid(CThing)) + "]"},
+       "[object class: " + getClassName(typeid(CCounted)) + "]"},
       {"CInvalidArgErrorUnspecified",
        [] { throw CInvalidArgError(String(""), String(""), nullptr, nullptr); },
        typeid(CInvalidArgError), "Object error",
@@ -130,9 +124,9 @@ std::vector<ErrorCase> errorCases() {
        typeid(CMethodNotImplementedError), "Object error",
        "Method not implemented (): unspecified method."},
       {"CMethodNotImplementedErrorNamed",
-       [] { throw CMethodNotImplementedError(String("seek"), nullptr, &typeid(CThing)); },
+       [] { throw CMethodNotImplementedError(String("seek"), nullptr, &typeid(CCounted)); },
        typeid(CMethodNotImplementedError), "Object error",
-       "Method not implemented (object class: " + getClassName(typeid(CThing)) + "): seek."},
+       "Method not implemented (object class: " + getClassName(typeid(CCounted)) + "): seek."},
       {"CInvalidObjectStateErrorEmptyDetail",
        [] { throw CInvalidObjectStateError(String(""), nullptr, nullptr); },
        typeid(CInvalidObjectStateError), "Object error",
@@ -146,7 +140,7 @@ std::vector<ErrorCase> errorCases() {
        "The object is in an invalid state (): end of enumeration already reached."},
       {"CCastError", [] { throw CCastError(&kThing, typeid(IURI)); }, typeid(CCastError),
        "Cast error",
-       "Error casting a '" + getClassName(typeid(CThing)) + "' object to 'ovra::IURI'."},
+       "Error casting a '" + getClassName(typeid(CCounted)) + "' object to 'ovra::IURI'."},
       {"CParseErrorDefault", [] { throw CParseError(nullText()); }, typeid(CParseError),
        "Parse error", "Unspecified error"},
       {"CParseError", [] { throw CParseError(String("port is not a number")); },
@@ -261,22 +255,22 @@ TEST(ErrorsTest, CaughtUnderEveryBaseWithTheSameText) {
 }
 
 TEST(ErrorsTest, ObjectErrorsKeepTheirObjectAliveAlsoInClones) {
-  int destroyed = 0;
+  LifeCounter lives;
   P<CException> copy;
   {
-    P<CThing> thing = P<CThing>::adopt(new CThing(&destroyed));
+    P<CCounted> thing = CCounted::create(&lives);
     CCastError e(thing.get(), typeid(IURI));
     EXPECT_EQ(e.getObject(), thing.get());
-    EXPECT_EQ(*e.getType(), typeid(CThing));  // the object's own class, not the target
+    EXPECT_EQ(*e.getType(), typeid(CCounted));  // the object's own class, not the target
     copy = e.clone();
     EXPECT_EQ(thing->getReferenceCount(), 3);
     const CCastError* cast = dynamic_cast<const CCastError*>(copy.get());
     ASSERT_NE(cast, nullptr);
     EXPECT_EQ(cast->getObject(), thing.get());
   }
-  EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(lives.destroyed(), 0);
   copy.reset();
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(lives.destroyed(), 1);
 }
 
 TEST(ErrorsTest, UriErrorsKeepTheirOwnCopyOfTheURI) {
@@ -313,6 +307,7 @@ TEST(ErrorsTest, LocalizeAnswersWithTheCallersDefault) {
 }
 
 TEST(ErrorsTest, LocalizedTextsAreUsedWithTheirPlaceholdersFilled) {
+  testsupport::LocalizerGuard guard;
   P<IStringLocalizer>& localizer = getStringLocalizer();
   localizer->set(String("ovra.CURIFormatError.Desc"), String(L"Ung\u00FCltig: %URI% (%URI%)"));
   localizer->set(String("ovra.CEndOfEnumError.desc"), String("no more"));

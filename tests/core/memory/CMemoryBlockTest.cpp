@@ -11,9 +11,14 @@
 #include "core/errors/CError.h"
 #include "streams/IDataInStream.h"
 #include "streams/IDataOutStream.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/LifeCounter.h"
 
 namespace ovra {
 namespace {
+
+using testsupport::CCounted;
+using testsupport::LifeCounter;
 
 P<IMemoryBlock> blockOf(const std::string& bytes) {
   return P<IMemoryBlock>::adopt(
@@ -150,16 +155,6 @@ TEST(CMemoryBlockTest, AppendAndAssignFromTheBlocksOwnBytes) {
   EXPECT_EQ(bytesOf(*block), "abcdefabcdef");
 }
 
-// Counts its destructions: an attached block keeps its owner only while it borrows.
-class COwner : public CObject {
-public:
-  explicit COwner(int* destroyed) : destroyed(destroyed) {}
-  ~COwner() override { ++*destroyed; }
-
-private:
-  int* destroyed;
-};
-
 TEST(CMemoryBlockTest, AnAttachedBlockNeverWritesIntoWhatItBorrows) {
   // One fresh borrowed buffer per operation; the block must copy it before writing.
   struct Case {
@@ -184,19 +179,20 @@ TEST(CMemoryBlockTest, AnAttachedBlockNeverWritesIntoWhatItBorrows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     char borrowed[] = "abcdef";
-    int destroyed = 0;
-    P<COwner> owner = P<COwner>::adopt(new COwner(&destroyed));
+    // An attached block keeps its owner only while it borrows.
+    LifeCounter lives;
+    P<CCounted> owner = CCounted::create(&lives);
     P<CMemoryBlock> block = CMemoryBlock::attach(borrowed, 6, owner.get());
     EXPECT_FALSE(block->ownsBuffer());
     EXPECT_EQ(block->getData(), reinterpret_cast<unsigned char*>(borrowed));
     owner.reset();
-    EXPECT_EQ(destroyed, 0) << "the block does not keep its owner";
+    EXPECT_EQ(lives.destroyed(), 0) << "the block does not keep its owner";
 
     c.change(*block);
     EXPECT_EQ(bytesOf(*block), c.expected);
     EXPECT_STREQ(borrowed, "abcdef") << "the borrowed bytes were written";
     EXPECT_TRUE(block->ownsBuffer());
-    EXPECT_EQ(destroyed, 1) << "the owner outlives the borrowing";
+    EXPECT_EQ(lives.destroyed(), 1) << "the owner outlives the borrowing";
   }
 }
 

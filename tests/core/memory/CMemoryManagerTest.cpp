@@ -11,9 +11,12 @@
 #include "core/memory/CCachedMemoryBlock.h"
 #include "core/memory/IMemoryBlock.h"
 #include "core/object/Cast.h"
+#include "tests/support/LifeCounter.h"
 
 namespace ovra {
 namespace {
+
+using testsupport::LifeCounter;
 
 TEST(CMemoryManagerTest, RequestsGetThePowerOfTwoCapacityOfTheirClass) {
   P<CMemoryManager> memory = CMemoryManager::create();
@@ -119,24 +122,23 @@ TEST(CMemoryManagerTest, AppendFromTheBlocksOwnBytesAcrossAGrowth) {
 
 class CWatchedManager : public CMemoryManager {
 public:
-  explicit CWatchedManager(bool* destroyed) : CMemoryManager(30), destroyed(destroyed) {}
-  ~CWatchedManager() override { *destroyed = true; }
+  explicit CWatchedManager(LifeCounter* lives) : CMemoryManager(30), life(lives) {}
 
 private:
-  bool* destroyed;
+  LifeCounter::Life life;
 };
 
 TEST(CMemoryManagerTest, ABlockInUseKeepsItsManagerAlive) {
-  bool destroyed = false;
-  P<CMemoryManager> memory = P<CMemoryManager>::adopt(new CWatchedManager(&destroyed));
+  LifeCounter lives;
+  P<CMemoryManager> memory = P<CMemoryManager>::adopt(new CWatchedManager(&lives));
   P<IMemoryBlock> block = memory->allocate(100);
   P<IMemoryBlock> cached = memory->allocate(3);
   cached = nullptr;
   memory = nullptr;
-  EXPECT_FALSE(destroyed);
+  EXPECT_EQ(lives.destroyed(), 0);
   block->setSize(50);
   block = nullptr;  // the last reference to the manager; it frees the cached blocks
-  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(lives.destroyed(), 1);
 }
 
 TEST(CMemoryManagerTest, ThreadsShareTheCacheWithoutSharingABlock) {

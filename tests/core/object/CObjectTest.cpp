@@ -4,44 +4,48 @@
 
 #include "core/object/P.h"
 #include "core/object/PFrail.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/LifeCounter.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
-// Counts its own destructions and records the count its destructor sees.
-class CCounted : public CObject {
+using testsupport::CCounted;
+using testsupport::LifeCounter;
+
+// Records the count its destructor sees, and lends itself to a counted pointer there: a
+// destructor that does so must not be run again.
+class CLendingWhenDying : public CCounted {
 public:
-  explicit CCounted(int* destroyed, int32_t* countInDestructor = nullptr)
-      : destroyed(destroyed), countInDestructor(countInDestructor) {}
-  ~CCounted() override {
-    if (countInDestructor) *countInDestructor = getReferenceCount();
-    // A destructor that lends `this` to a counted pointer must not be run again.
-    { P<CCounted> self(this); }
-    ++*destroyed;
+  CLendingWhenDying(LifeCounter* lives, int32_t* countInDestructor)
+      : CCounted(lives), countInDestructor(countInDestructor) {}
+  ~CLendingWhenDying() override {
+    *countInDestructor = getReferenceCount();
+    { P<CLendingWhenDying> self(this); }
   }
 
 private:
-  int* destroyed;
   int32_t* countInDestructor;
 };
 
 TEST(CObjectTest, LastReleaseDestroysOnceWithTheDestructionCount) {
-  int destroyed = 0;
+  LifeCounter lives;
   int32_t seen = 0;
   {
-    P<CCounted> object = P<CCounted>::adopt(new CCounted(&destroyed, &seen));
+    P<CLendingWhenDying> object =
+        P<CLendingWhenDying>::adopt(new CLendingWhenDying(&lives, &seen));
     EXPECT_EQ(object->getReferenceCount(), 1);
-    P<CCounted> second = object;
+    P<CLendingWhenDying> second = object;
     EXPECT_EQ(object->getReferenceCount(), 2);
   }
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(lives.destroyed(), 1);
   EXPECT_EQ(seen, CReferencable::kDestroyingCount);
 }
 
 TEST(CObjectTest, ACopyStartsWithItsOwnCount) {
-  int destroyed = 0;
-  P<CCounted> a = P<CCounted>::adopt(new CCounted(&destroyed));
+  LifeCounter lives;
+  P<CCounted> a = P<CCounted>::adopt(new CCounted(&lives));
   P<CCounted> b = a;
   CCounted copy(*a);
   EXPECT_EQ(copy.getReferenceCount(), 1);
@@ -49,13 +53,13 @@ TEST(CObjectTest, ACopyStartsWithItsOwnCount) {
 }
 
 TEST(PTest, CopyMoveAndSelfAssignment) {
-  int destroyed = 0;
-  P<CCounted> a = P<CCounted>::adopt(new CCounted(&destroyed));
+  LifeCounter lives;
+  P<CCounted> a = P<CCounted>::adopt(new CCounted(&lives));
   CCounted* raw = a.get();
 
   P<CCounted>& alias = a;
   a = alias;  // self-assignment keeps the object alive
-  EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(lives.destroyed(), 0);
   EXPECT_EQ(raw->getReferenceCount(), 1);
 
   P<CCounted> moved = std::move(a);
@@ -63,47 +67,43 @@ TEST(PTest, CopyMoveAndSelfAssignment) {
   EXPECT_EQ(moved.get(), raw);
   EXPECT_EQ(raw->getReferenceCount(), 1);
 
-  P<CCounted> other = P<CCounted>::adopt(new CCounted(&destroyed));
+  P<CCounted> other = P<CCounted>::adopt(new CCounted(&lives));
   other = std::move(moved);  // releases what `other` held
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(lives.destroyed(), 1);
   EXPECT_EQ(other.get(), raw);
 
   P<IBase> base = other;  // conversion adds a reference
   EXPECT_EQ(raw->getReferenceCount(), 2);
   other.reset();
   base = nullptr;
-  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(lives.destroyed(), 2);
 }
 
 // A node that holds the only reference to its child.
-class CNode : public CObject {
+class CNode : public CCounted {
 public:
-  explicit CNode(int* destroyed) : destroyed(destroyed) {}
-  ~CNode() override { ++*destroyed; }
+  explicit CNode(LifeCounter* lives) : CCounted(lives) {}
   P<CNode> child;
-
-private:
-  int* destroyed;
 };
 
 TEST(PTest, AssigningWhatTheOldObjectHoldsKeepsItAlive) {
-  int destroyed = 0;
-  P<CNode> node = P<CNode>::adopt(new CNode(&destroyed));
-  node->child = P<CNode>::adopt(new CNode(&destroyed));
+  LifeCounter lives;
+  P<CNode> node = P<CNode>::adopt(new CNode(&lives));
+  node->child = P<CNode>::adopt(new CNode(&lives));
   CNode* child = node->child.get();
   // The source lives inside the object that the assignment releases: it must gain its
   // reference before that object goes.
   node = node->child;
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(lives.destroyed(), 1);
   EXPECT_EQ(node.get(), child);
   EXPECT_EQ(child->getReferenceCount(), 1);
   node = nullptr;
-  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(lives.destroyed(), 2);
 }
 
 TEST(PTest, RawPointerAddsAndAdoptTakesOver) {
-  int destroyed = 0;
-  CCounted* raw = new CCounted(&destroyed);
+  LifeCounter lives;
+  CCounted* raw = new CCounted(&lives);
   {
     P<CCounted> adopted = P<CCounted>::adopt(raw);
     P<CCounted> shared(raw);
@@ -111,7 +111,7 @@ TEST(PTest, RawPointerAddsAndAdoptTakesOver) {
     PC<CCounted> constant(shared);
     EXPECT_EQ(raw->getReferenceCount(), 3);
   }
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(lives.destroyed(), 1);
 }
 
 TEST(PFrailTest, ReleasesOnlyWhatItHolds) {
@@ -119,8 +119,8 @@ TEST(PFrailTest, ReleasesOnlyWhatItHolds) {
   EXPECT_EQ(empty.object, nullptr);
   EXPECT_TRUE(empty.holdsReference);
 
-  int destroyed = 0;
-  P<CCounted> owner = P<CCounted>::adopt(new CCounted(&destroyed));
+  LifeCounter lives;
+  P<CCounted> owner = P<CCounted>::adopt(new CCounted(&lives));
   PFrail<CCounted> weak(owner.get(), false);
   weak.reset();
   EXPECT_EQ(weak.object, nullptr);
@@ -128,15 +128,15 @@ TEST(PFrailTest, ReleasesOnlyWhatItHolds) {
 
   PFrail<CCounted> strong(owner.detach(), true);
   strong.reset();
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(lives.destroyed(), 1);
 }
 
 TEST(CObjectTest, ToStringIsTheClassNameAndObject) {
-  int destroyed = 0;
-  P<IBase> object = P<IBase>::adopt(new CCounted(&destroyed));
+  LifeCounter lives;
+  P<IBase> object = P<IBase>::adopt(new CCounted(&lives));
   String text;
   EXPECT_EQ(&object->toString(text), &text);
-  String expected = String::copyOf("ovra::(anonymous namespace)::CCounted object");
+  String expected = String::copyOf("testsupport::CCounted object");
   EXPECT_TRUE(text->equals(*expected, 0, -1));
 }
 

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/TestLibrary.h"
+#include "tests/support/TestLibrary.h"
 
 namespace ovra {
 namespace {
@@ -21,6 +22,14 @@ public:
   int value;
 };
 
+// A key that no earlier test or repetition has used: the registry keeps a singleton until
+// unload, so a test that watches its creator run needs a key of its own each time.
+const void* freshKey() {
+  static std::deque<char> keys;
+  keys.emplace_back();
+  return &keys.back();
+}
+
 std::atomic<int> slowCreations{0};
 P<CValue> createSlowly() {
   ++slowCreations;
@@ -29,16 +38,17 @@ P<CValue> createSlowly() {
 }
 
 TEST(CGlobalObjFactoryTest, RacingThreadsRunTheCreatorOnce) {
-  static char key;
+  const void* key = freshKey();
+  slowCreations = 0;
   std::vector<P<CValue>*> seen(8, nullptr);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < seen.size(); ++i)
-    threads.emplace_back([&, i] { seen[i] = &getGlobalObject<CValue>(&key, &createSlowly); });
+    threads.emplace_back([&, i] { seen[i] = &getGlobalObject<CValue>(key, &createSlowly); });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(slowCreations.load(), 1);
   for (P<CValue>* cell : seen) EXPECT_EQ(cell, seen[0]);
   EXPECT_EQ((*seen[0])->value, 7);
-  EXPECT_EQ(&getGlobalObject<CValue>(&key, &createSlowly), seen[0]);
+  EXPECT_EQ(&getGlobalObject<CValue>(key, &createSlowly), seen[0]);
 }
 
 P<CValue> createOne() { return P<CValue>::adopt(new CValue(1)); }
@@ -74,9 +84,10 @@ P<CValue> createThrowingOnce() {
 }
 
 TEST(CGlobalObjFactoryTest, AThrowingCreatorLeavesNothingAndIsRetried) {
-  static char key;
-  EXPECT_THROW(getGlobalObject<CValue>(&key, &createThrowingOnce), std::runtime_error);
-  EXPECT_EQ(getGlobalObject<CValue>(&key, &createThrowingOnce)->value, 3);
+  const void* key = freshKey();
+  throwingCalls = 0;
+  EXPECT_THROW(getGlobalObject<CValue>(key, &createThrowingOnce), std::runtime_error);
+  EXPECT_EQ(getGlobalObject<CValue>(key, &createThrowingOnce)->value, 3);
   EXPECT_EQ(throwingCalls, 2);
 }
 
@@ -89,6 +100,7 @@ P<CValue> createSelf() {
 }
 
 TEST(CGlobalObjFactoryTest, ACreatorAskingForItselfGetsAnError) {
+  selfCalls = 0;
   EXPECT_THROW(getGlobalObject<CValue>(&selfKey, &createSelf), std::logic_error);
   EXPECT_EQ(selfCalls, 1);
 }

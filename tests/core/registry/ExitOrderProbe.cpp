@@ -2,8 +2,6 @@
 // run by the registry's teardown, looks at the start-up globals and asks the registry
 // for more; an object destroyed after every exit-time release of the library, which asks
 // once more; and a request for the process-wide lock made before the library's start-up.
-#include <string>
-
 #include "core/registry/CGlobalObjFactory.h"
 #include "core/registry/StartUpGlobals.h"
 #include "core/sync/IMutex.h"
@@ -47,34 +45,35 @@ P<CNamed> createNewest() {
 P<CNamed> createLate() { return P<CNamed>::adopt(new CNamed("late")); }
 P<CNamed> createAfter() { return P<CNamed>::adopt(new CNamed("after")); }
 
-// Released by the teardown right after "newest", the one made after it.
+// Released by the teardown right after "newest", the one made after it. Logs what it
+// finds, one event each.
 class CObserver : public ovra::CObject {
 public:
   ~CObserver() override {
-    std::string line = "observer:";
-    line += ovra::CUnicodeTables::toUpper('a') == 'A' ? " tables" : " no-tables";
-    line += ovra::win32::getMessageWindowClassName() ==
+    logLine(ovra::CUnicodeTables::toUpper('a') == 'A' ? "observer: tables"
+                                                      : "observer: no tables");
+    logLine(ovra::win32::getMessageWindowClassName() ==
                     ovra::String(L"ovra.win32.CMessageWindow.WindowClass")
-                ? " name"
-                : " no-name";
+                ? "observer: name"
+                : "observer: no name");
     P<ovra::IMutex>& lock = ovra::getGlobalMutex();
     if (lock && lock->tryLock(0)) {
       lock->unlock();
-      line += " lock";
+      logLine("observer: lock");
     } else {
-      line += " no-lock";
+      logLine("observer: no lock");
     }
-    line += ovra::getMutexFactory() ? " factory" : " no-factory";
+    logLine(ovra::getMutexFactory() ? "observer: factory" : "observer: no factory");
     // Requests during the teardown: a shared string, a singleton not yet released, one
     // already released (made anew rather than found) and one never made before.
     ovra::String empty;
-    line += empty->isEmpty() ? " string" : " no-string";
-    line += ovra::getGlobalObject<CNamed>(&earlyKey, &createEarly).get() == early ? " early"
-                                                                                 : " no-early";
+    logLine(empty->isEmpty() ? "observer: string" : "observer: no string");
+    logLine(ovra::getGlobalObject<CNamed>(&earlyKey, &createEarly).get() == early
+                ? "observer: early"
+                : "observer: another early");
     ovra::getGlobalObject<CNamed>(&newestKey, &createNewest);
-    line += newestMade == 2 ? " newest" : " no-newest";
+    logLine(newestMade == 2 ? "observer: newest made anew" : "observer: newest not made anew");
     ovra::getGlobalObject<CNamed>(&lateKey, &createLate);
-    logLine(line.c_str());
   }
 };
 
@@ -87,13 +86,15 @@ struct AfterEverything {
   ~AfterEverything() {
     if (!logLine) return;
     ovra::String text = ovra::String::copyOf("after");
+    logLine(text->length() == 5 ? "after: string" : "after: no string");
     P<CNamed>& late = ovra::getGlobalObject<CNamed>(&afterKey, &createAfter);
+    logLine(late ? "after: singleton" : "after: no singleton");
     // The process-wide factory is released by now; createMutex still gives a lock.
-    const bool factoryReleased = !ovra::getMutexFactory();
+    logLine(ovra::getMutexFactory() ? "after: factory kept" : "after: factory released");
     P<ovra::IMutex> lock = ovra::createMutex();
     lock->lock();
     lock->unlock();
-    logLine(late && text->length() == 5 && factoryReleased ? "after: served" : "after: failed");
+    logLine("after: lock");
   }
 };
 AfterEverything afterEverything __attribute__((init_priority(101)));

@@ -2,79 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "core/registry/CGlobalObjFactory.h"
-#include "core/sync/CThreadLocalStorage.h"
-#include "core/sync/CThreadLocalStorageManager.h"
-#include "core/sync/ISimpleThreadLocalStorageFactory.h"
-#include "win32/filesystem/IFileSystemManager.h"
-#include "win32/filesystem/IFileTypesManager.h"
-#include "win32/filesystem/IIconFactory.h"
-#include "win32/system/ISignalFactory.h"
-#include "win32/system/ISystem.h"
-#include "win32/system/IThreadManager.h"
-#include "win32/system/ITimeManager.h"
+#include "tests/core/registry/ServiceAccessors.h"
+#include "tests/support/TestLibrary.h"
 
 namespace ovra {
 namespace {
 
-// What an accessor gave: the address of the kept pointer and the object.
-struct Kept {
-  const void* cell;
-  const IBase* object;
-  bool operator==(const Kept& other) const {
-    return cell == other.cell && object == other.object;
-  }
-};
-
-template <class T, P<T>& (*accessor)()>
-Kept ask() {
-  P<T>& kept = accessor();
-  return Kept{&kept, kept.get()};
-}
-
-const std::vector<Kept (*)()>& accessors() {
-  static const std::vector<Kept (*)()> all = {
-      &ask<ISystem, &getSystem>,
-      &ask<ITimeManager, &getTimeManager>,
-      &ask<IThreadManager, &getThreadManager>,
-      &ask<IFileSystemManager, &getFileSystemManager>,
-      &ask<IFileTypesManager, &getFileTypesManager>,
-      &ask<IIconFactory, &getIconFactory>,
-      &ask<ISignalFactory, &getSignalFactory>,
-      &ask<ISimpleThreadLocalStorageFactory, &getSimpleThreadLocalStorageFactory>,
-      &ask<CThreadLocalStorageManager, &getThreadLocalStorageManager>,
-      &ask<CThreadLocalStorage, &getThreadLocalStorage>,
-  };
-  return all;
-}
-
-// First in the file, so that every service is still missing when the threads start.
+// In a library loaded afresh, whose registry is its own: there every service is still
+// missing when the threads start, whichever tests ran before.
 TEST(ServicesTest, ThreadsRacingForTheFirstUseGetOneObject) {
-  const size_t kThreads = 6;
-  std::vector<std::vector<Kept>> seen(kThreads);
-  std::atomic<size_t> ready{0};
-  std::vector<std::thread> threads;
-  for (size_t t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      ++ready;
-      while (ready.load() < kThreads) std::this_thread::yield();
-      // Each thread asks in another order, so that creators run under contention.
-      const auto& all = accessors();
-      seen[t].resize(all.size(), Kept{nullptr, nullptr});
-      for (size_t i = 0; i < all.size(); ++i) {
-        const size_t k = (i + t) % all.size();
-        seen[t][k] = all[k]();
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  for (const Kept& kept : seen[0]) EXPECT_NE(kept.object, nullptr);
-  for (size_t t = 1; t < kThreads; ++t) EXPECT_TRUE(seen[t] == seen[0]) << "thread " << t;
+  const int kThreads = 6;
+  testsupport::TestLibrary probe(testsupport::besideTestProgram(L"services_probe.dll"));
+  auto race = probe.function<int (*)(int, Kept*)>("probeRace");
+  const size_t count = accessors().size();
+  ASSERT_EQ(probe.function<int (*)()>("probeAccessorCount")(), static_cast<int>(count));
+  std::vector<Kept> seen(kThreads * count, Kept{nullptr, nullptr});
+  EXPECT_EQ(race(kThreads, seen.data()), 1) << "the library was not loaded afresh";
+
+  auto row = [&](int t) {
+    return std::vector<Kept>(seen.begin() + t * count, seen.begin() + (t + 1) * count);
+  };
+  for (const Kept& kept : row(0)) EXPECT_NE(kept.object, nullptr);
+  for (int t = 1; t < kThreads; ++t) EXPECT_TRUE(row(t) == row(0)) << "thread " << t;
 }
 
 TEST(ServicesTest, EachAccessorKeepsOneObject) {

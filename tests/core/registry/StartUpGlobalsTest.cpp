@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/sync/IMutex.h"
 #include "core/sync/Mutex.h"
-#include "support/TestLibrary.h"
+#include "tests/support/TestLibrary.h"
 #include "text/unicode/CUnicodeTables.h"
 
 namespace ovra {
@@ -24,30 +25,34 @@ TEST(StartUpGlobalsTest, TheGlobalsAreMadeWhileTheModuleLoads) {
   EXPECT_EQ(CUnicodeTables::toLower(0x41), 0x61u);
 }
 
-std::string unloadLog;
-void logLine(const char* line) {
-  unloadLog += line;
-  unloadLog += '|';
+std::vector<std::string> unloadEvents;
+void logEvent(const char* event) {
+  unloadEvents.push_back(event);
 }
 
 TEST(StartUpGlobalsTest, UnloadTearsTheRegistryDownBeforeTheStartUpGlobals) {
-  unloadLog.clear();
+  unloadEvents.clear();
   {
     testsupport::TestLibrary probe(testsupport::besideTestProgram(L"exit_order_probe.dll"));
     EXPECT_TRUE(probe.function<bool (*)()>("probeEarlyLockKept")())
         << "the lock made for a request before start-up was not the one kept";
     auto start = probe.function<void (*)(void (*)(const char*))>("probeStart");
-    start(&logLine);
-    EXPECT_EQ(unloadLog, "");
+    start(&logEvent);
+    EXPECT_TRUE(unloadEvents.empty());
     probe.unload();
   }
-  // The observer's destructor still found every start-up global, and its requests to
-  // the registry were served: "newest" (released just before) was made anew, and it and
-  // "late" go right after the observer. After the library's last release a late request
-  // is still served, not refused.
-  EXPECT_EQ(unloadLog,
-            "newest|observer: tables name lock factory string early newest|late|newest|early|"
-            "after: served|");
+  const std::vector<std::string> expected = {
+      // The registry goes first, the singleton completed last first.
+      "newest",
+      // The observer's destructor still finds every start-up global, and its requests
+      // to the registry are served: "newest" (released just before) is made anew.
+      "observer: tables", "observer: name", "observer: lock", "observer: factory",
+      "observer: string", "observer: early", "observer: newest made anew",
+      // What the observer made goes right after it, before the older singletons.
+      "late", "newest", "early",
+      // After the library's last release a late request is still served, not refused.
+      "after: string", "after: singleton", "after: factory released", "after: lock"};
+  EXPECT_EQ(unloadEvents, expected);
 }
 
 }  // namespace

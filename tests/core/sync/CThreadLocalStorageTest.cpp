@@ -12,19 +12,14 @@
 #include "core/sync/CThreadLocalStorageManager.h"
 #include "core/sync/ISimpleThreadLocalStorage.h"
 #include "core/sync/ISimpleThreadLocalStorageFactory.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/LifeCounter.h"
 
 namespace ovra {
 namespace {
 
-// Counts its destructions, so that a lost or doubled release shows as a wrong count.
-class CCounted : public CObject {
-public:
-  explicit CCounted(std::atomic<int>* destroyed) : destroyed(destroyed) {}
-  ~CCounted() override { ++*destroyed; }
-
-private:
-  std::atomic<int>* destroyed;
-};
+using testsupport::CCounted;
+using testsupport::LifeCounter;
 
 template <class F>
 void onNewThread(F body) {
@@ -48,7 +43,7 @@ TEST(CThreadLocalStorageTest, FreedSlotsComeBackOnlyFromTheTop) {
 TEST(CThreadLocalStorageTest, EachThreadKeepsItsOwnValuesAndObjects) {
   P<CThreadLocalStorageManager> manager = CThreadLocalStorageManager::create();
   const int32_t slot = manager->allocateSlot();
-  std::atomic<int> destroyed{0};
+  LifeCounter lives;
   std::atomic<int> wrong{0};
   std::atomic<int> arrived{0};
   const int kThreads = 5;
@@ -58,7 +53,7 @@ TEST(CThreadLocalStorageTest, EachThreadKeepsItsOwnValuesAndObjects) {
     threads.emplace_back([&, t] {
       if (manager->getValue(slot) != nullptr || manager->getObject(slot) != nullptr) ++wrong;
       manager->setValue(slot, reinterpret_cast<void*>(static_cast<intptr_t>(t + 1)));
-      P<IBase> object = P<IBase>::adopt(new CCounted(&destroyed));
+      P<IBase> object = CCounted::create(&lives);
       manager->setObject(slot, object.get());
       // All threads hold their values at the same time before any reads them back.
       ++arrived;
@@ -73,86 +68,86 @@ TEST(CThreadLocalStorageTest, EachThreadKeepsItsOwnValuesAndObjects) {
   EXPECT_EQ(manager->getValue(slot), nullptr) << "the main thread set nothing";
   // The ended threads were not started by the thread manager: their records stay, and
   // freeing the slot releases what each of them kept in it.
-  EXPECT_EQ(destroyed.load(), 0);
+  EXPECT_EQ(lives.destroyed(), 0);
   manager->freeSlot(slot);
-  EXPECT_EQ(destroyed.load(), kThreads);
+  EXPECT_EQ(lives.destroyed(), kThreads);
 }
 
 TEST(CThreadLocalStorageTest, ReleaseThreadDropsTheRecordAndItsObjects) {
   P<CThreadLocalStorageManager> manager = CThreadLocalStorageManager::create();
   const int32_t first = manager->allocateSlot();
-  std::atomic<int> destroyed{0};
+  LifeCounter lives;
 
-  manager->setValue(first, &destroyed);
+  manager->setValue(first, &lives);
   // A slot made after the record: the record grows on the next set.
   const int32_t second = manager->allocateSlot();
-  manager->setObject(second, P<IBase>::adopt(new CCounted(&destroyed)).get());
-  EXPECT_EQ(manager->getValue(first), &destroyed);
+  manager->setObject(second, CCounted::create(&lives).get());
+  EXPECT_EQ(manager->getValue(first), &lives);
 
   manager->releaseThread(CThreadLocalStorageManager::kCallingThread);
-  EXPECT_EQ(destroyed.load(), 1);
+  EXPECT_EQ(lives.destroyed(), 1);
   EXPECT_EQ(manager->getValue(first), nullptr);
   EXPECT_EQ(manager->getObject(second), nullptr);
   // The thread starts afresh.
-  manager->setValue(second, &destroyed);
-  EXPECT_EQ(manager->getValue(second), &destroyed);
+  manager->setValue(second, &lives);
+  EXPECT_EQ(manager->getValue(second), &lives);
 
   // The record of an ended thread, dropped by its id from another thread.
   DWORD endedId = 0;
   onNewThread([&] {
     endedId = GetCurrentThreadId();
-    manager->setObject(first, P<IBase>::adopt(new CCounted(&destroyed)).get());
+    manager->setObject(first, CCounted::create(&lives).get());
   });
-  EXPECT_EQ(destroyed.load(), 1);
+  EXPECT_EQ(lives.destroyed(), 1);
   manager->releaseThread(endedId);
-  EXPECT_EQ(destroyed.load(), 2);
+  EXPECT_EQ(lives.destroyed(), 2);
   manager->releaseThread(endedId);
-  EXPECT_EQ(destroyed.load(), 2);
-  EXPECT_EQ(manager->getValue(second), &destroyed) << "another thread's record was dropped";
+  EXPECT_EQ(lives.destroyed(), 2);
+  EXPECT_EQ(manager->getValue(second), &lives) << "another thread's record was dropped";
 }
 
 TEST(CThreadLocalStorageTest, TheManagerReleasesEveryThreadsObjectsWhenItGoes) {
-  std::atomic<int> destroyed{0};
+  LifeCounter lives;
   P<CThreadLocalStorageManager> manager = CThreadLocalStorageManager::create();
   const int32_t first = manager->allocateSlot();
   const int32_t second = manager->allocateSlot();
-  manager->setObject(second, P<IBase>::adopt(new CCounted(&destroyed)).get());
+  manager->setObject(second, CCounted::create(&lives).get());
   onNewThread([&] {
-    manager->setObject(first, P<IBase>::adopt(new CCounted(&destroyed)).get());
-    manager->setObject(second, P<IBase>::adopt(new CCounted(&destroyed)).get());
+    manager->setObject(first, CCounted::create(&lives).get());
+    manager->setObject(second, CCounted::create(&lives).get());
   });
-  EXPECT_EQ(destroyed.load(), 0);
+  EXPECT_EQ(lives.destroyed(), 0);
   manager = nullptr;
-  EXPECT_EQ(destroyed.load(), 3);
+  EXPECT_EQ(lives.destroyed(), 3);
 }
 
 TEST(CThreadLocalStorageTest, ReplacingAnObjectReleasesTheOldOne) {
   P<CThreadLocalStorageManager> manager = CThreadLocalStorageManager::create();
   const int32_t slot = manager->allocateSlot();
-  std::atomic<int> destroyed{0};
+  LifeCounter lives;
   onNewThread([&] {
-    manager->setObject(slot, P<IBase>::adopt(new CCounted(&destroyed)).get());
-    manager->setObject(slot, P<IBase>::adopt(new CCounted(&destroyed)).get());
-    EXPECT_EQ(destroyed.load(), 1);
+    manager->setObject(slot, CCounted::create(&lives).get());
+    manager->setObject(slot, CCounted::create(&lives).get());
+    EXPECT_EQ(lives.destroyed(), 1);
     manager->setObject(slot, nullptr);
-    EXPECT_EQ(destroyed.load(), 2);
+    EXPECT_EQ(lives.destroyed(), 2);
   });
 }
 
 TEST(CThreadLocalStorageTest, SlotObjectsUseTheGlobalManager) {
-  std::atomic<int> destroyed{0};
+  LifeCounter lives;
   P<CThreadLocalStorage> a = CThreadLocalStorage::create();
   {
     P<CThreadLocalStorage> b = CThreadLocalStorage::create();
-    a->setValue(&destroyed);
-    b->setObject(P<IBase>::adopt(new CCounted(&destroyed)).get());
-    EXPECT_EQ(a->getValue(), &destroyed);
+    a->setValue(&lives);
+    b->setObject(CCounted::create(&lives).get());
+    EXPECT_EQ(a->getValue(), &lives);
     EXPECT_EQ(b->getValue(), nullptr);
     EXPECT_NE(b->getObject(), nullptr);
     onNewThread([&] { EXPECT_EQ(a->getValue(), nullptr); });
   }
-  EXPECT_EQ(destroyed.load(), 1) << "the slot's objects go with the slot";
-  EXPECT_EQ(a->getValue(), &destroyed);
+  EXPECT_EQ(lives.destroyed(), 1) << "the slot's objects go with the slot";
+  EXPECT_EQ(a->getValue(), &lives);
 
   P<CThreadLocalStorage>& exceptions = getThreadLocalStorage();
   EXPECT_EQ(&getThreadLocalStorage(), &exceptions);

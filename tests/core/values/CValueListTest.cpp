@@ -17,14 +17,17 @@
 #include "core/values/CInt.h"
 #include "core/values/IInt.h"
 #include "streams/IURI.h"
-#include "tests/core/collections/ArrayTestObjects.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/CollectionObjects.h"
+#include "tests/support/LifeCounter.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
-using testing::CItem;
-using testing::countOf;
+using testsupport::CCounted;
+using testsupport::LifeCounter;
+using testsupport::countOf;
 
 class CTestURI : public CObject, public virtual IURI {
 public:
@@ -74,8 +77,8 @@ TEST(CValueListTest, GrowthKeepsEveryEntry) {
 
 TEST(CValueListTest, CaseInsensitiveNamesAreOneEntryUnderTheFirstName) {
   CValueList list(false);
-  P<IBase> x = CItem::create();
-  P<IBase> y = CItem::create();
+  P<IBase> x = CCounted::create();
+  P<IBase> y = CCounted::create();
   EXPECT_TRUE(list.set(String(L"Alpha"), x));
   EXPECT_TRUE(list.has(String(L"ALPHA")));
   EXPECT_FALSE(list.set(String(L"ALPHA"), y));
@@ -172,7 +175,7 @@ TEST(CValueListTest, UriAndValueListGettersCastOrFallBack) {
 }
 
 TEST(CValueListTest, NullValuesAbsentNamesAndRemoval) {
-  int destroyed = 0;
+  LifeCounter lives;
   {
     CValueList list(true);
     EXPECT_TRUE(list.set(String(L"none"), nullptr));
@@ -181,25 +184,25 @@ TEST(CValueListTest, NullValuesAbsentNamesAndRemoval) {
     EXPECT_FALSE(list.remove(String(L"absent")));
     EXPECT_FALSE(list.has(String(L"absent")));
 
-    list.set(String(L"a"), CItem::create(&destroyed));
-    list.set(String(L"b"), CItem::create(&destroyed));
+    list.set(String(L"a"), CCounted::create(&lives));
+    list.set(String(L"b"), CCounted::create(&lives));
     EXPECT_TRUE(list.remove(String(L"a")));
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(lives.destroyed(), 1);
     for (int i = 0; i < 8; ++i) list.setInt(String::copyOf(std::to_wstring(i).c_str()), i);
     EXPECT_EQ(bucketsOf(list), 20);
     list.clear();
-    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(lives.destroyed(), 2);
     EXPECT_EQ(bucketsOf(list), 0);
     EXPECT_TRUE(namesOf(list).empty());
-    list.set(String(L"c"), CItem::create(&destroyed));
+    list.set(String(L"c"), CCounted::create(&lives));
     EXPECT_EQ(bucketsOf(list), 10);
   }
-  EXPECT_EQ(destroyed, 3);  // the list's end releases what it holds
+  EXPECT_EQ(lives.destroyed(), 3);  // the list's end releases what it holds
 }
 
 TEST(CValueListTest, AssignCopiesModeAndSharesValues) {
   CValueList source(false);
-  P<IBase> item = CItem::create();
+  P<IBase> item = CCounted::create();
   source.set(String(L"Item"), item);
   source.setInt(String(L"Count"), 2);
   CValueList target(true);
@@ -226,7 +229,7 @@ TEST(CValueListTest, AssignToItselfKeepsTheEntries) {
 
 TEST(CValueListTest, CloneIsIndependentButSharesValues) {
   P<CValueList> list = CValueList::create(false);
-  P<IBase> item = CItem::create();
+  P<IBase> item = CCounted::create();
   list->set(String(L"Item"), item);
   list->setInt(String(L"n"), 1);
   P<IValueList> copy = list->clone();
@@ -315,7 +318,7 @@ TEST(CValueListTest, ArraysHoldValueListsOnly) {
   P<IValueList> second = CValueList::create(false);
   P<IArray> source = createArray();
   source->add(P<IBase>(first.get()));
-  source->add(CItem::create());
+  source->add(CCounted::create());
   source->add(nullptr);
   source->add(P<IBase>(second.get()));
   EXPECT_TRUE(list.setArray(String(L"lists"), source));

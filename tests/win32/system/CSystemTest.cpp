@@ -10,10 +10,11 @@
 namespace ovra::win32 {
 namespace {
 
-// First in the file: the system object is made here.
+// The creator makes a system object of its own, whether or not getSystem has made the
+// process's one already.
 TEST(CSystemTest, MakingItTurnsTheErrorDialogsOff) {
   SetErrorMode(0);
-  getSystem();
+  P<ISystem> system = createSystem();
   const UINT mode = SetErrorMode(0);
   SetErrorMode(mode);
   EXPECT_EQ(mode & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),

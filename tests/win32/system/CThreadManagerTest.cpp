@@ -4,18 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "core/errors/CError.h"
 #include "core/registry/Services.h"
 #include "core/sync/CThreadLocalStorage.h"
+#include "tests/support/CCounted.h"
+#include "tests/support/LifeCounter.h"
 #include "win32/system/Callback.h"
 #include "win32/system/ISignal.h"
 #include "win32/system/IThread.h"
 
 namespace ovra {
 namespace {
+
+using testsupport::CCounted;
+using testsupport::LifeCounter;
 
 TEST(CThreadManagerTest, TellsTheCallingThreadsId) {
   P<IThreadManager> threads = getThreadManager();
@@ -38,19 +42,18 @@ TEST(CThreadManagerTest, SleepSuspendsTheCallingThread) {
 }
 
 // A thread body: keeps an object in thread-local storage and waits for its go.
-class CBody : public CObject {
+class CBody : public CCounted {
 public:
-  explicit CBody(std::atomic<int>* destroyed) : destroyed(destroyed), go(createSignal()) {}
-  ~CBody() override { ++*destroyed; }
+  explicit CBody(LifeCounter* lives) : CCounted(lives), lives(lives), go(createSignal()) {}
 
   static void run(void* argument) {
     CBody* self = static_cast<CBody*>(argument);
     self->threadId = GetCurrentThreadId();
     self->go->wait(-1);
-    getThreadLocalStorage()->setObject(P<IBase>::adopt(new CBody(self->destroyed)).get());
+    getThreadLocalStorage()->setObject(CCounted::create(self->lives).get());
   }
 
-  std::atomic<int>* destroyed;
+  LifeCounter* lives;
   P<ISignal> go;
   DWORD threadId = 0;
 };
@@ -64,8 +67,8 @@ Callback callbackFor(CBody* body, bool holding) {
 }
 
 TEST(CThreadManagerTest, AThreadRunsItsBodyAndDropsItsStorageAtTheEnd) {
-  std::atomic<int> destroyed{0};
-  P<CBody> body = P<CBody>::adopt(new CBody(&destroyed));
+  LifeCounter lives;
+  P<CBody> body = P<CBody>::adopt(new CBody(&lives));
   P<IThread> thread = getThreadManager()->createThread(callbackFor(body.get(), true));
   try {
     thread->join(10);
@@ -77,22 +80,22 @@ TEST(CThreadManagerTest, AThreadRunsItsBodyAndDropsItsStorageAtTheEnd) {
   thread->join(0);
   EXPECT_NE(body->threadId, GetCurrentThreadId());
   // The object the body kept in thread-local storage went with the thread's record.
-  EXPECT_EQ(destroyed.load(), 1);
+  EXPECT_EQ(lives.destroyed(), 1);
   thread->join(-1);
   thread->join(5);
 }
 
 TEST(CThreadManagerTest, ARunningThreadKeepsItselfAndAHeldBodyAlive) {
-  std::atomic<int> destroyed{0};
-  CBody* body = new CBody(&destroyed);
+  LifeCounter lives;
+  CBody* body = new CBody(&lives);
   P<ISignal> go = body->go;
   P<IThread> thread = getThreadManager()->createThread(callbackFor(body, true));
   body->release();  // the callback's reference keeps it
   thread = nullptr;
   go->set();
   // The thread object, and with it the body, goes when the thread ends.
-  for (int i = 0; i < 500 && destroyed.load() < 2; ++i) Sleep(10);
-  EXPECT_EQ(destroyed.load(), 2);
+  for (int i = 0; i < 500 && lives.destroyed() < 2; ++i) Sleep(10);
+  EXPECT_EQ(lives.destroyed(), 2);
 }
 
 }  // namespace

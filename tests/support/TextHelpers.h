@@ -12,17 +12,20 @@
 #include "text/encodings/CharEncodings.h"
 #include "text/IString.h"
 
+// Positions print as (charIndex,byteOffset) in failure messages. GoogleTest finds a
+// printer by argument-dependent lookup, so this one stays in the library's namespace.
 namespace ovra {
-// Positions print as (charIndex,byteOffset) in failure messages.
 inline void PrintTo(const IString::Position& p, std::ostream* out) {
   *out << "(" << p.charIndex << "," << p.byteOffset << ")";
 }
 }  // namespace ovra
 
 // Helpers of the string tests: strings in every encoding made from code points, the code
-// points read back, and the case tables in place for programs that run without the
-// library's start-up code.
-namespace texttest {
+// points read back, and each kind of text argument made from the same code points.
+//
+//   P<IString> s = make(ovra::kUTF16EncodingId, U"Stra\u00DFe");
+//   EXPECT_EQ(codePoints(*s), U"Stra\u00DFe");
+namespace testsupport {
 
 using ovra::IString;
 using ovra::P;
@@ -133,4 +136,4 @@ void forEachTextKind(const std::u32string& text, F&& check) {
   check("UTF-16 IString", static_cast<const IString&>(*s16));
 }
 
-}  // namespace texttest
+}  // namespace testsupport
