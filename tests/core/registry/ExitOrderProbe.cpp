@@ -66,7 +66,8 @@ public:
     }
     line += ovra::getMutexFactory() ? " factory" : " no-factory";
     // Requests during the teardown: a shared string, a singleton not yet released, one
-    // already released (made anew rather than found) and one never made before.
+    // already released (made anew by the late registry, never released) and one never
+    // made before (made by the teardown's registry, released in turn).
     ovra::String empty;
     line += empty->isEmpty() ? " string" : " no-string";
     line += ovra::getGlobalObject<CNamed>(&earlyKey, &createEarly).get() == early ? " early"

@@ -42,11 +42,11 @@ TEST(StartUpGlobalsTest, UnloadTearsTheRegistryDownBeforeTheStartUpGlobals) {
     probe.unload();
   }
   // The observer's destructor still found every start-up global, and its requests to
-  // the registry were served: "newest" (released just before) was made anew, and it and
-  // "late" go right after the observer. After the library's last release a late request
-  // is still served, not refused.
+  // the registry were served: "newest" (released just before) was made anew by the late
+  // registry, which never releases it, and "late" goes right after the observer. After
+  // the library's last release a late request is still served, not refused.
   EXPECT_EQ(unloadLog,
-            "newest|observer: tables name lock factory string early newest|late|newest|early|"
+            "newest|observer: tables name lock factory string early newest|late|early|"
             "after: served|");
 }
 
