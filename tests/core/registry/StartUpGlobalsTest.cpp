@@ -4,20 +4,17 @@
 
 #include <string>
 
-#include "core/sync/IMutex.h"
-#include "core/sync/Mutex.h"
 #include "support/TestLibrary.h"
 #include "text/unicode/CUnicodeTables.h"
 
 namespace ovra {
 namespace {
 
+// The process-wide lock and mutex factory are made by their first request, whenever it
+// comes, so this program cannot tell whether loading made them: the exit-order probe
+// watches the lock made for a request before start-up being the one start-up keeps.
+// The name and the tables have no such fallback.
 TEST(StartUpGlobalsTest, TheGlobalsAreMadeWhileTheModuleLoads) {
-  EXPECT_NE(getMutexFactory().get(), nullptr);
-  P<IMutex>& lock = getGlobalMutex();
-  ASSERT_NE(lock.get(), nullptr);
-  EXPECT_EQ(&getGlobalMutex(), &lock);
-  EXPECT_EQ(getGlobalMutex().get(), lock.get()) << "the lock is made once";
   EXPECT_TRUE(win32::getMessageWindowClassName() ==
               String(L"ovra.win32.CMessageWindow.WindowClass"));
   EXPECT_GT(CUnicodeTables::getCharCount(), 0);
