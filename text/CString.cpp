@@ -58,6 +58,14 @@ void CString::init(const void* data, int byteLength, int charCount, bool termina
                    ICharEncoding* encoding, int mode) {
   const unsigned char* source = static_cast<const unsigned char*>(data);
   if (byteLength == -1) byteLength = encoding->getTerminatedLength(source);
+  // Bytes read from a file may end inside a unit (the terminator's size). That partial
+  // unit is no part of the text: walks, searches and edits would otherwise start from an
+  // offset between units. What follows the whole units is then not the terminator.
+  const int unit = encoding->getEncodedLength(0);
+  if (unit > 1 && byteLength % unit != 0) {
+    byteLength -= byteLength % unit;
+    terminated = false;
+  }
   if (mode == kAdopt || mode == kBorrow) {
     bytes = source;
     this->terminated = terminated;

@@ -26,6 +26,7 @@ public:
   // `byteLength` -1: up to the encoding's terminator; `charCount` -1: counted by the
   // encoding. `terminated` says whether the terminator follows the text (ignored by
   // kCopy, whose buffer always has one). Any mode other than kAdopt and kBorrow copies.
+  // A byte length that ends inside a unit of a wide encoding is cut to the whole units.
   CString(const void* data, int byteLength, int charCount, bool terminated, ICharEncoding* encoding,
           int mode);
   // A terminated copy that owns its buffer, also when `other` borrows or is a slice.

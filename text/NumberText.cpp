@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <string>
 
 #include "core/errors/CParseError.h"
@@ -153,12 +154,25 @@ double scanDouble(const String& text, int* used) {
   // whatever their length in the locale.
   int count = 0;
   const char* p = bytes;
+  bool negated = false;
   if (startsWith(p, negative)) {
     p += negative.size();
     ++count;
+    negated = true;
   } else if (startsWith(p, positive)) {
     p += positive.size();
     ++count;
+  }
+  // The texts that doubleToString writes for the values without digits; the runtime's
+  // atof reads neither.
+  if (std::strncmp(p, "inf", 3) == 0) {
+    if (used) *used = count + 3;
+    return negated ? -std::numeric_limits<double>::infinity()
+                   : std::numeric_limits<double>::infinity();
+  }
+  if (count == 0 && std::strncmp(p, "nan", 3) == 0) {
+    if (used) *used = 3;
+    return std::numeric_limits<double>::quiet_NaN();
   }
   int digits = 0;
   for (; isAsciiDigit(*p); ++p) ++digits;

@@ -18,7 +18,7 @@ namespace ovra {
 String intToString(int value);
 String int64ToString(long long value);
 // "%g" as mingw-w64's printf writes it (two-digit exponents): six significant digits,
-// readable by parseDouble.
+// "inf", "-inf" and "nan" for the values without digits; readable by parseDouble.
 String doubleToString(double value);
 
 // Unsigned scans take no sign; signed ones take one leading '-' or '+'.
@@ -28,6 +28,7 @@ unsigned long long scanUInt64(const String& text, int* used, int radix = 10);
 long long scanInt64(const String& text, int* used, int radix = 10);
 // The locale's decimal point and signs, an exponent after 'e', 'E', 'd' or 'D'; no
 // leading blank or tab. A character that the code page cannot hold ends the number.
+// "inf" with or without a sign is an infinity, "nan" without one a NaN.
 double scanDouble(const String& text, int* used);
 
 unsigned int parseUInt(const String& text, int radix = 10);

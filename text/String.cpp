@@ -1,5 +1,6 @@
 #include "text/String.h"
 
+#include "core/errors/CInvalidArgError.h"
 #include "core/registry/CGlobalObjFactory.h"
 #include "text/CCPString.h"
 #include "text/CLatin1String.h"
@@ -29,6 +30,17 @@ String convert(const String& text, unsigned int id, P<IString>& (*nullString)())
   if (text->hasEncoding(id)) return text->isTerminated() ? text : text.toTerminated();
   if (text->isNull()) return String(nullString());
   return String(Class::create(*text));
+}
+
+// -1 means up to the terminator; anything lower describes no buffer.
+void checkLength(int length, const char* maker) {
+  if (length < -1)
+    throw CInvalidArgError(String("a length below -1"), String(maker), nullptr, nullptr);
+}
+
+// The terminator test comes before the scaling, which would turn -1 into -2.
+int wideBytes(int units) {
+  return units == -1 ? -1 : units * static_cast<int>(sizeof(wchar_t));
 }
 
 }  // namespace
@@ -88,6 +100,7 @@ String String::copyOf(const char* text) {
 }
 
 String String::copyOf(const char* text, int byteLength) {
+  checkLength(byteLength, "String::copyOf");
   if (!text) return String(getNullCPString());
   return String(CCPString::create(reinterpret_cast<const unsigned char*>(text), byteLength, -1,
                                   CString::kCopy));
@@ -98,9 +111,9 @@ String String::copyOf(const wchar_t* text) {
 }
 
 String String::copyOf(const wchar_t* text, int units) {
+  checkLength(units, "String::copyOf");
   if (!text) return String(getNullUTF16String());
-  return String(CWCharString::create(
-      text, units == -1 ? -1 : units * static_cast<int>(sizeof(wchar_t)), -1, CString::kCopy));
+  return String(CWCharString::create(text, wideBytes(units), -1, CString::kCopy));
 }
 
 String String::copyOf(const unsigned int* text) {
@@ -108,17 +121,20 @@ String String::copyOf(const unsigned int* text) {
 }
 
 String String::copyOf(const unsigned int* text, int units) {
+  checkLength(units, "String::copyOf");
   if (!text) return String(getNullUTF32String());
   return String(CUTF32String::create(text, units, CString::kCopy));
 }
 
 String String::copyOfUTF8(const char* text, int byteLength) {
+  checkLength(byteLength, "String::copyOfUTF8");
   if (!text) return String(getNullUTF8String());
   return String(CUTF8String::create(reinterpret_cast<const unsigned char*>(text), byteLength, -1,
                                     CString::kCopy));
 }
 
 String String::copyOfLatin1(const char* text, int byteLength) {
+  checkLength(byteLength, "String::copyOfLatin1");
   if (!text) return String(getNullLatin1String());
   return String(CLatin1String::create(text, byteLength, CString::kCopy));
 }
@@ -133,8 +149,8 @@ String String::adopt(char* text) {
 }
 
 String String::borrow(const wchar_t* text, int units) {
-  return String(
-      CWCharString::create(text, units * static_cast<int>(sizeof(wchar_t)), -1, CString::kBorrow));
+  checkLength(units, "String::borrow");
+  return String(CWCharString::create(text, wideBytes(units), -1, CString::kBorrow));
 }
 
 String String::concat(const String& other) const {
@@ -226,6 +242,7 @@ String toLatin1String(const String& text) {
 }
 
 String utf8ToWChar(const char* text, int byteLength) {
+  checkLength(byteLength, "utf8ToWChar");
   String wide = toWCharString(String::copyOfUTF8(text, byteLength));
   return String::copyOf(static_cast<const wchar_t*>(wide->data()));
 }

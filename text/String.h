@@ -38,6 +38,7 @@ public:
 
   // Copies that own their text; a length or unit count of -1 means up to the terminator.
   // A null pointer gives the null string of the text's encoding (UTF-8: the general one).
+  // Each throws CInvalidArgError when the length or count is below -1.
   static String copyOf(const char* text);
   static String copyOf(const char* text, int byteLength);
   static String copyOf(const wchar_t* text);
@@ -49,7 +50,8 @@ public:
   // Takes over a NUL-terminated buffer allocated with new[]; must not be null.
   static String adopt(wchar_t* text);
   static String adopt(char* text);
-  // Borrows exactly `units` UTF-16 units, not terminated; must not be null.
+  // Borrows exactly `units` UTF-16 units, not terminated, or with -1 the units up to the
+  // terminator; must not be null. Throws CInvalidArgError when `units` is below -1.
   static String borrow(const wchar_t* text, int units);
 
   IString* operator->() const { return text.get(); }
@@ -101,7 +103,8 @@ String toUTF8String(const String& text);
 String toCPString(const String& text);
 String toLatin1String(const String& text);
 
-// An owned UTF-16 copy of `byteLength` UTF-8 bytes (-1: up to the zero byte).
+// An owned UTF-16 copy of `byteLength` UTF-8 bytes (-1: up to the zero byte). Throws
+// CInvalidArgError when `byteLength` is below -1.
 String utf8ToWChar(const char* text, int byteLength);
 
 // The shared strings, registry singletons: the empty string (UTF-8, not null) and the

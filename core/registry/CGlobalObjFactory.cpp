@@ -28,12 +28,12 @@ struct InstanceBlock {
   std::atomic<bool> made;
   // The thread that is making the registry, 0 when none is.
   std::atomic<DWORD> makingThread;
-  // Set while the exit-time release runs the registry's teardown.
-  std::atomic<bool> tearingDown;
+  // The thread that runs the registry's teardown, 0 when none does.
+  std::atomic<DWORD> teardownThread;
   // Serves the requests that come after the teardown; never released.
   std::atomic<CGlobalObjFactory*> lateRegistry;
 };
-InstanceBlock instance = {nullptr, {0, 0}, {0, 0}, false, 0, false, nullptr};
+InstanceBlock instance = {nullptr, {0, 0}, {0, 0}, false, 0, 0, nullptr};
 
 bool isReady() {
   return instance.ready[0].load(std::memory_order_acquire) == kReady[0] &&
@@ -102,23 +102,25 @@ P<CGlobalObjFactory> CGlobalObjFactory::getInstance() {
 }
 
 P<CGlobalObjFactory> CGlobalObjFactory::getInstanceAfterTeardown() {
-  // While the teardown runs the registry is still whole: a request from a singleton's
-  // destructor finds the singletons not yet released, and what it makes anew is
-  // appended to the creation order and released by the same teardown.
-  if (instance.tearingDown.load()) return P<CGlobalObjFactory>(instance.registry);
+  // The thread that runs the teardown still reaches the registry, so that a singleton's
+  // destructor finds the singletons not yet released (see getTeardownHolderCell). The
+  // teardown takes no lock, so no other thread may come near it.
+  if (instance.teardownThread.load() == GetCurrentThreadId())
+    return P<CGlobalObjFactory>(instance.registry);
+  return P<CGlobalObjFactory>(getLateRegistry());
+}
+
+CGlobalObjFactory* CGlobalObjFactory::getLateRegistry() {
   CGlobalObjFactory* late = instance.lateRegistry.load();
-  if (!late) {
-    win32::outputDebugString(L"ovra: a global object was requested after the teardown of the "
-                            L"registry of global objects; it will not be released.\n");
-    // Without the process-wide lock, which may be gone by now; a thread that loses the
-    // race gives its registry up.
-    CGlobalObjFactory* made = new CGlobalObjFactory();
-    if (instance.lateRegistry.compare_exchange_strong(late, made))
-      late = made;
-    else
-      made->release();
-  }
-  return P<CGlobalObjFactory>(late);
+  if (late) return late;
+  win32::outputDebugString(L"ovra: a global object was requested after the teardown of the "
+                           L"registry of global objects; it will not be released.\n");
+  // Without the process-wide lock, which may be gone by now; a thread that loses the
+  // race gives its registry up.
+  CGlobalObjFactory* made = new CGlobalObjFactory();
+  if (instance.lateRegistry.compare_exchange_strong(late, made)) return made;
+  made->release();
+  return late;
 }
 
 void CGlobalObjFactory::releaseAtExit() {
@@ -126,11 +128,9 @@ void CGlobalObjFactory::releaseAtExit() {
   instance.ready[1].store(0);
   instance.destroyed[0].store(kDestroyed[0]);
   instance.destroyed[1].store(kDestroyed[1]);
-  // The pointer itself stays; requests reach the registry through it only while its
-  // destructor runs the teardown.
-  instance.tearingDown.store(true);
+  // The pointer itself stays; requests reach the registry through it only from the
+  // thread that runs its teardown.
   instance.registry->release();
-  instance.tearingDown.store(false);
 }
 
 CGlobalObjFactory::IPtrHolder* CGlobalObjFactory::find(uintptr_t key) {
@@ -141,6 +141,7 @@ CGlobalObjFactory::IPtrHolder* CGlobalObjFactory::find(uintptr_t key) {
 void* CGlobalObjFactory::getHolderCell(const void* key, HolderMaker makeHolder,
                                        Creator creator) {
   const uintptr_t k = reinterpret_cast<uintptr_t>(key);
+  if (tearingDown) return getTeardownHolderCell(k, makeHolder, creator);
   {
     CMutexLock lock(mapLock);
     if (IPtrHolder* holder = find(k)) return holder->get();
@@ -149,11 +150,36 @@ void* CGlobalObjFactory::getHolderCell(const void* key, HolderMaker makeHolder,
   CMutexLock creation(creationLock);
   // Only holders of the creation lock add keys, so this look-up needs no map lock.
   if (IPtrHolder* holder = find(k)) return holder->get();
+  IPtrHolder* holder = make(k, makeHolder, creator);
+  CMutexLock lock(mapLock);
+  keep(k, holder);
+  return holder->get();
+}
+
+void* CGlobalObjFactory::getTeardownHolderCell(uintptr_t k, HolderMaker makeHolder,
+                                               Creator creator) {
+  // Only the thread that runs the teardown comes here, and like the teardown it takes
+  // no lock.
+  auto it = holders.find(k);
+  if (it == holders.end()) {
+    // Never made before: the teardown releases it in turn.
+    IPtrHolder* holder = make(k, makeHolder, creator);
+    keep(k, holder);
+    return holder->get();
+  }
+  if (it->second) return it->second->get();
+  // Released by this teardown already. Made again here, it would be released again,
+  // and its destructor could ask for it again, for ever: the late registry serves it.
+  return getLateRegistry()->getHolderCell(reinterpret_cast<const void*>(k), makeHolder,
+                                          creator);
+}
+
+CGlobalObjFactory::IPtrHolder* CGlobalObjFactory::make(uintptr_t k, HolderMaker makeHolder,
+                                                       Creator creator) {
   // The creation lock is recursive: without this test a creator that needs its own
   // singleton would call itself until the stack runs out.
   if (!creating.insert(k).second)
     throw std::logic_error("a global object was requested again while it was being created");
-
   IPtrHolder* holder;
   try {
     holder = makeHolder(creator);
@@ -162,8 +188,10 @@ void* CGlobalObjFactory::getHolderCell(const void* key, HolderMaker makeHolder,
     throw;
   }
   creating.erase(k);
+  return holder;
+}
 
-  CMutexLock lock(mapLock);
+void CGlobalObjFactory::keep(uintptr_t k, IPtrHolder* holder) {
   try {
     creationOrder.push_back(holder);
     holders[k] = holder;
@@ -172,30 +200,30 @@ void* CGlobalObjFactory::getHolderCell(const void* key, HolderMaker makeHolder,
     holder->destroy();
     throw;
   }
-  return find(k)->get();
 }
 
 void CGlobalObjFactory::teardown() {
-  // Last made, first released: a service goes before the services it used. Each holder
-  // leaves the map before its singleton goes, so that a request made by a destructor
-  // never finds a released object; what such a request makes anew is released in turn.
-  for (;;) {
-    IPtrHolder* holder = nullptr;
-    {
-      CMutexLock lock(mapLock);
-      if (creationOrder.empty()) break;
-      holder = creationOrder.back();
-      creationOrder.pop_back();
-      for (auto it = holders.begin(); it != holders.end(); ++it) {
-        if (it->second != holder) continue;
-        holders.erase(it);
-        break;
-      }
+  // No lock is taken from here on: at process exit Windows has already ended the other
+  // threads, and entering a lock that one of them held would end the process on the
+  // spot, skipping every later destructor. Requests come only from this thread now.
+  const bool isInstance = this == instance.registry;
+  if (isInstance) instance.teardownThread.store(GetCurrentThreadId());
+  tearingDown = true;
+  // Last made, first released: a service goes before the services it used. A released
+  // key stays in the map without its holder, so that a request made by a destructor
+  // never finds a released object and never makes it again.
+  while (!creationOrder.empty()) {
+    IPtrHolder* holder = creationOrder.back();
+    creationOrder.pop_back();
+    for (auto& entry : holders) {
+      if (entry.second != holder) continue;
+      entry.second = nullptr;
+      break;
     }
     holder->destroy();
   }
-  CMutexLock lock(mapLock);
   holders.clear();
+  if (isInstance) instance.teardownThread.store(0);
 }
 
 }  // namespace ovra

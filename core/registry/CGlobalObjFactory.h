@@ -48,9 +48,11 @@ public:
   // std::logic_error when what the registry's constructor does asks for the registry.
   // A request after teardown has begun is an error of the caller, but one that exit-time
   // code makes easily (a destructor that makes an empty String), so it neither throws
-  // nor waits: during the teardown the registry still serves it, and what it makes then
-  // is released by the teardown in turn; after the teardown a registry of its own,
-  // never released, serves such late requests.
+  // nor waits. During the teardown the registry still serves the thread that runs it:
+  // singletons not yet released are found, and missing ones are made and released by
+  // the teardown in turn. A singleton the teardown has released already, and every
+  // request from another thread or after the teardown, is served by a registry of its
+  // own that is never released.
   static P<CGlobalObjFactory> getInstance();
 
   // The singleton under `key`, made by `creator` when it is missing. The reference
@@ -77,11 +79,20 @@ private:
   }
 
   void* getHolderCell(const void* key, HolderMaker makeHolder, Creator creator);
+  // getHolderCell on the thread that runs the teardown; takes no lock.
+  void* getTeardownHolderCell(uintptr_t key, HolderMaker makeHolder, Creator creator);
+  // Runs the creator; throws std::logic_error when the key's creator is running already.
+  IPtrHolder* make(uintptr_t key, HolderMaker makeHolder, Creator creator);
+  // Appends the holder to the creation order and maps the key to it; destroys it when
+  // that fails.
+  void keep(uintptr_t key, IPtrHolder* holder);
   IPtrHolder* find(uintptr_t key);
   void teardown();
 
   static void makeInstance();
   static P<CGlobalObjFactory> getInstanceAfterTeardown();
+  // The registry of the requests after the teardown, made on the first one.
+  static CGlobalObjFactory* getLateRegistry();
   static void releaseAtExit();
 
   std::map<uintptr_t, IPtrHolder*> holders;
@@ -92,6 +103,8 @@ private:
   // Keys whose creators are running now; creation is serialised by the creation lock,
   // so only the thread holding it reads or writes this.
   std::set<uintptr_t> creating;
+  // Set when the teardown begins; from then on a released key maps to no holder.
+  bool tearingDown = false;
 };
 
 // The accessor's steps: hold the registry for the call and ask it for the singleton.

@@ -77,19 +77,22 @@ CThreadLocalStorageManager::ThreadRecord* CThreadLocalStorageManager::currentRec
 
 void* CThreadLocalStorageManager::getValue(int32_t slot) const {
   ThreadRecord* record = currentRecord();
-  return record && slot < record->count ? record->values[slot].value : nullptr;
+  return record && slot >= 0 && slot < record->count ? record->values[slot].value : nullptr;
 }
 
 IBase* CThreadLocalStorageManager::getObject(int32_t slot) const {
   ThreadRecord* record = currentRecord();
-  return record && slot < record->count ? record->values[slot].object : nullptr;
+  return record && slot >= 0 && slot < record->count ? record->values[slot].object : nullptr;
 }
 
 void CThreadLocalStorageManager::setValue(int32_t slot, void* value) {
+  // No record has an entry before its first.
+  if (slot < 0) return;
   recordFor(slot)->values[slot].value = value;
 }
 
 void CThreadLocalStorageManager::setObject(int32_t slot, IBase* object) {
+  if (slot < 0) return;
   Entry& entry = recordFor(slot)->values[slot];
   if (object) object->addRef();
   IBase* old = entry.object;

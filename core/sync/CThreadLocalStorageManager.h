@@ -39,7 +39,8 @@ public:
   // use the slot any more.
   void freeSlot(int32_t slot);
 
-  // The calling thread's entry; null when the thread has set nothing there.
+  // The calling thread's entry; null when the thread has set nothing there. A negative
+  // slot has no entry: it reads as null, and setting or freeing it does nothing.
   void* getValue(int32_t slot) const;
   IBase* getObject(int32_t slot) const;
   void setValue(int32_t slot, void* value);

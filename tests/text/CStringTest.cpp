@@ -109,6 +109,60 @@ TEST(CStringTest, Latin1ConstructorMeasuresOnlyWithoutALength) {
   EXPECT_TRUE(given.hasEncoding(ovra::kLatin1EncodingId));
 }
 
+// Bytes read from a file need not end on a unit boundary: a partial last unit is not
+// part of the text, so every walk, search and edit sees the whole units only.
+TEST(CStringTest, APartialLastUnitIsNotPartOfTheText) {
+  // "abc" and the first byte of one more 'b' in each wide encoding.
+  static const wchar_t units16[] = {L'a', L'b', L'c', L'b'};
+  static const unsigned int units32[] = {'a', 'b', 'c', 'b'};
+  struct Row {
+    const char* name;
+    P<IString> text;
+    int byteLength;
+  };
+  const Row rows[] = {
+      {"UTF-16 copied", CString::create(units16, 7, -1, false, ovra::getUTF16Encoding().get(),
+                                        CString::kCopy), 6},
+      {"UTF-16 borrowed, said to be terminated",
+       CString::create(units16, 7, -1, true, ovra::getUTF16Encoding().get(), CString::kBorrow),
+       6},
+      {"UTF-16 string class", ovra::CWCharString::create(units16, 7, -1, CString::kBorrow), 6},
+      {"UTF-32 copied", CString::create(units32, 15, -1, false, ovra::getUTF32Encoding().get(),
+                                        CString::kCopy), 12},
+      {"UTF-32 borrowed", CString::create(units32, 13, -1, true, ovra::getUTF32Encoding().get(),
+                                          CString::kBorrow), 12}};
+  const std::vector<unsigned int> abc = {'a', 'b', 'c'};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const IString& s = *row.text;
+    ASSERT_EQ(3, s.length());
+    EXPECT_EQ(row.byteLength, s.byteLength());
+    EXPECT_EQ(abc, codePointsOf(s));
+    EXPECT_EQ(Position(3, row.byteLength), s.positionAt(3));
+
+    // A backward walk from the end reads the same characters and stops at the start; it
+    // is bounded here, so that a walk that never ends shows as a failure.
+    std::vector<unsigned int> back;
+    Position p = Position::end();
+    for (int steps = 0; steps < 8 && p.charIndex != 0; ++steps)
+      back.insert(back.begin(), s.prevChar(p));
+    EXPECT_EQ(abc, back);
+    EXPECT_EQ(Position(0, 0), p);
+
+    EXPECT_EQ(2, s.findLast('c', Position::end()).charIndex);
+    EXPECT_EQ(1, s.findLast(L"bc", Position::end()).charIndex);
+    EXPECT_EQ((std::vector<unsigned int>{'a', 'b'}), codePointsOf(*s.trimRight('c')));
+    P<IString> longer = s.append(L"d");
+    EXPECT_EQ((std::vector<unsigned int>{'a', 'b', 'c', 'd'}), codePointsOf(*longer));
+    EXPECT_EQ(row.byteLength / 3 * 4, longer->byteLength());
+    if (s.isTerminated()) {
+      EXPECT_EQ(0u, static_cast<const unsigned char*>(s.data())[s.byteLength()]);
+    }
+  }
+  EXPECT_FALSE(rows[1].text->isTerminated()) << "the partial unit stands where the "
+                                                "terminator was said to be";
+}
+
 TEST(CStringTest, SliceKeepsItsOwnerAlive) {
   P<IString> owner = ovra::CUTF8String::create(utf8("hello world"), -1, -1, CString::kCopy);
   const unsigned char* bytes = static_cast<const unsigned char*>(owner->data());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <limits>
 #include <string>
 
 #include "core/errors/CParseError.h"
@@ -69,6 +70,30 @@ TEST(NumberTextTest, DoublesToTextAndBack) {
     const double back = ovra::parseDouble(text);
     EXPECT_NEAR(value, back, std::abs(value) * 1e-5);
   }
+}
+
+// The texts of the values without digits read back as what wrote them.
+TEST(NumberTextTest, InfinitiesAndNaNToTextAndBack) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(L"inf", wide(ovra::doubleToString(infinity)));
+  EXPECT_EQ(L"-inf", wide(ovra::doubleToString(-infinity)));
+  EXPECT_EQ(L"nan", wide(ovra::doubleToString(nan)));
+  EXPECT_EQ(L"nan", wide(ovra::doubleToString(-nan))) << "a NaN's sign means nothing";
+
+  EXPECT_EQ(infinity, ovra::parseDouble(ovra::doubleToString(infinity)));
+  EXPECT_EQ(-infinity, ovra::parseDouble(ovra::doubleToString(-infinity)));
+  EXPECT_TRUE(std::isnan(ovra::parseDouble(ovra::doubleToString(nan))));
+  EXPECT_EQ(infinity, ovra::parseDouble(String(L"+inf")));
+  EXPECT_EQ(-infinity, ovra::parseDouble(String::copyOfUTF8("-inf")));
+
+  int used = -1;
+  EXPECT_EQ(infinity, ovra::scanDouble(String(L"inf, more"), &used));
+  EXPECT_EQ(3, used);
+  EXPECT_EQ(-infinity, ovra::scanDouble(String(L"-infinity"), &used));
+  EXPECT_EQ(4, used);
+  EXPECT_TRUE(std::isnan(ovra::scanDouble(String(L"nan!"), &used)));
+  EXPECT_EQ(3, used);
 }
 
 TEST(NumberTextTest, ParseIntegers) {
@@ -167,7 +192,8 @@ TEST(NumberTextTest, ParseDoubles) {
 TEST(NumberTextTest, ParseDoubleFailures) {
   auto parse = [](const String& t) { ovra::parseDouble(t); };
   for (const wchar_t* text : {L" 1", L"\t1", L"", L".", L"1x", L"-", L"+.", L"e5", L"1.5 ",
-                              L"inf", L"nan", L"1..2", L"0x10", L"1,5", L"\u00bd"}) {
+                              L"1..2", L"0x10", L"1,5", L"\u00bd", L"in", L"infinity", L"INF",
+                              L"-nan", L"na", L"nan0", L"inf.5", L"infe2"}) {
     expectParseError(text, kDoubleError, parse);
   }
   EXPECT_THROW(ovra::parseDouble(String(String::Null())), ovra::CParseError);

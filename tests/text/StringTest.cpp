@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/CInvalidArgError.h"
 #include "core/object/CObject.h"
 #include "tests/support/TextHelpers.h"
 #include "text/CString.h"
@@ -176,6 +177,45 @@ TEST(StringTest, AdoptAndBorrowMakers) {
   EXPECT_EQ(2, borrowed->length());
   EXPECT_EQ(0x1F600u, borrowed->charAt(1));
   EXPECT_FALSE(borrowed->isTerminated());
+}
+
+// -1 means up to the terminator in every maker, also in those that count units, where
+// it must not be scaled to bytes first.
+TEST(StringTest, MinusOneMeasuresUpToTheTerminatorInEveryMaker) {
+  static const unsigned int points[] = {'a', 'b', 'c', 0};
+  struct Row {
+    const char* maker;
+    String made;
+    int byteLength;
+  };
+  const Row rows[] = {{"copyOf(const char*)", String::copyOf("abc", -1), 3},
+                      {"copyOf(const wchar_t*)", String::copyOf(L"abc", -1), 6},
+                      {"copyOf(const unsigned int*)", String::copyOf(points, -1), 12},
+                      {"copyOfUTF8", String::copyOfUTF8("abc", -1), 3},
+                      {"copyOfLatin1", String::copyOfLatin1("abc", -1), 3},
+                      {"borrow", String::borrow(L"abc", -1), 6},
+                      {"utf8ToWChar", ovra::utf8ToWChar("abc", -1), 6}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.maker);
+    EXPECT_EQ(3, row.made->length());
+    EXPECT_EQ(row.byteLength, row.made->byteLength());
+    EXPECT_TRUE(row.made->isTerminated());
+    EXPECT_TRUE(row.made + L"de" == String(L"abcde"));
+  }
+}
+
+TEST(StringTest, LengthsBelowMinusOneAreInvalidArguments) {
+  static const unsigned int points[] = {'a', 0};
+  for (int length : {-2, -3, -2147483647 - 1}) {
+    SCOPED_TRACE(length);
+    EXPECT_THROW(String::copyOf("a", length), ovra::CInvalidArgError);
+    EXPECT_THROW(String::copyOf(L"a", length), ovra::CInvalidArgError);
+    EXPECT_THROW(String::copyOf(points, length), ovra::CInvalidArgError);
+    EXPECT_THROW(String::copyOfUTF8("a", length), ovra::CInvalidArgError);
+    EXPECT_THROW(String::copyOfLatin1("a", length), ovra::CInvalidArgError);
+    EXPECT_THROW(String::borrow(L"a", length), ovra::CInvalidArgError);
+    EXPECT_THROW(ovra::utf8ToWChar("a", length), ovra::CInvalidArgError);
+  }
 }
 
 TEST(StringTest, ConversionsReturnTheStringWhenTheyCan) {

@@ -1,5 +1,6 @@
 #include "win32/filesystem/CFileSystemManager.h"
 
+#include "core/object/Cast.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
 
@@ -16,6 +17,17 @@ CFileSystemManager::CFileSystemManager() : fileSystems(createArray()) {
 void CFileSystemManager::addFileSystem(IFileSystem* fileSystem) {
   CMutexLock lock(mutex);
   fileSystems->add(P<IBase>(fileSystem));
+}
+
+int CFileSystemManager::getFileSystemCount() const {
+  CMutexLock lock(mutex);
+  return fileSystems->size();
+}
+
+P<IFileSystem> CFileSystemManager::getFileSystemAt(int index) const {
+  CMutexLock lock(mutex);
+  if (index < 0 || index >= fileSystems->size()) return P<IFileSystem>();
+  return P<IFileSystem>(cast<IFileSystem>(fileSystems->getAt(index)));
 }
 
 }  // namespace ovra

@@ -19,6 +19,11 @@ public:
 
   void addFileSystem(IFileSystem* fileSystem) override;
 
+  // The registered file systems, oldest first, for diagnostics and tests: how many, and
+  // the one at `index` with a new reference (null outside 0 to count - 1).
+  int getFileSystemCount() const;
+  P<IFileSystem> getFileSystemAt(int index) const;
+
 private:
   P<IMutex> mutex;
   // Each registered file system with a reference, oldest first.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -107,8 +108,29 @@ TEST(CGlobalObjFactoryTest, ACreatorAskingForItselfGetsAnError) {
 
 std::string unloadLog;
 void logRelease(const char* name) {
+  // Bounded, so that a teardown that never ends cannot fill the memory first.
+  if (unloadLog.size() > 1000) return;
   unloadLog += name;
   unloadLog += ' ';
+}
+
+DWORD WINAPI unloadProbe(LPVOID probe) {
+  static_cast<testsupport::TestLibrary*>(probe)->unload();
+  return 0;
+}
+
+// Unloads the probe on a thread of its own and waits a bounded time, so that a teardown
+// that never ends fails instead of hanging. That unload still holds the loader lock,
+// with which the program could not end: it ends at once, its failure printed.
+void unloadWithin(testsupport::TestLibrary& probe, DWORD milliseconds) {
+  HANDLE thread = CreateThread(nullptr, 0, &unloadProbe, &probe, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  const DWORD waited = WaitForSingleObject(thread, milliseconds);
+  CloseHandle(thread);
+  if (waited == WAIT_OBJECT_0) return;
+  ADD_FAILURE() << "unloading did not end within " << milliseconds << " ms";
+  std::fflush(stdout);
+  TerminateProcess(GetCurrentProcess(), 1);
 }
 
 TEST(CGlobalObjFactoryTest, UnloadReleasesInReverseOrderOfCompletion) {
@@ -122,6 +144,30 @@ TEST(CGlobalObjFactoryTest, UnloadReleasesInReverseOrderOfCompletion) {
     probe.unload();
   }
   EXPECT_EQ(unloadLog, "last outer inner ");
+}
+
+// A destructor that asks for a singleton the teardown has already released: the teardown
+// does not make it again (it would release it again, and so on for ever); the request is
+// served by the registry that serves requests after the teardown.
+TEST(CGlobalObjFactoryTest, UnloadEndsWhenDestructorsAskForReleasedSingletons) {
+  struct Case {
+    const char* start;
+    const char* log;
+  };
+  const Case cases[] = {
+      // Asks for its own key.
+      {"probeStartSelfAsking", "self served "},
+      // "second" finds "first" still there; "first" asks for the released "second".
+      {"probeStartMutualAsking", "second served first served "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    unloadLog.clear();
+    testsupport::TestLibrary probe(testsupport::besideTestProgram(L"registry_probe.dll"));
+    probe.function<void (*)(void (*)(const char*))>(c.start)(&logRelease);
+    EXPECT_EQ(unloadLog, "");
+    unloadWithin(probe, 10000);
+    EXPECT_EQ(unloadLog, c.log);
+  }
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ public:
     }
     logLine(ovra::getMutexFactory() ? "observer: factory" : "observer: no factory");
     // Requests during the teardown: a shared string, a singleton not yet released, one
-    // already released (made anew rather than found) and one never made before.
+    // already released (made anew by the late registry, never released) and one never
+    // made before (made by the teardown's registry, released in turn).
     ovra::String empty;
     logLine(empty->isEmpty() ? "observer: string" : "observer: no string");
     logLine(ovra::getGlobalObject<CNamed>(&earlyKey, &createEarly).get() == early

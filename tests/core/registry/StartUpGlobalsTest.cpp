@@ -13,12 +13,11 @@
 namespace ovra {
 namespace {
 
+// The process-wide lock and mutex factory are made by their first request, whenever it
+// comes, so this program cannot tell whether loading made them: the exit-order probe
+// watches the lock made for a request before start-up being the one start-up keeps.
+// The name and the tables have no such fallback.
 TEST(StartUpGlobalsTest, TheGlobalsAreMadeWhileTheModuleLoads) {
-  EXPECT_NE(getMutexFactory().get(), nullptr);
-  P<IMutex>& lock = getGlobalMutex();
-  ASSERT_NE(lock.get(), nullptr);
-  EXPECT_EQ(&getGlobalMutex(), &lock);
-  EXPECT_EQ(getGlobalMutex().get(), lock.get()) << "the lock is made once";
   EXPECT_TRUE(win32::getMessageWindowClassName() ==
               String(L"ovra.win32.CMessageWindow.WindowClass"));
   EXPECT_GT(CUnicodeTables::getCharCount(), 0);
@@ -45,11 +44,13 @@ TEST(StartUpGlobalsTest, UnloadTearsTheRegistryDownBeforeTheStartUpGlobals) {
       // The registry goes first, the singleton completed last first.
       "newest",
       // The observer's destructor still finds every start-up global, and its requests
-      // to the registry are served: "newest" (released just before) is made anew.
+      // to the registry are served: "newest" (released just before) is made anew by the
+      // late registry, which never releases it.
       "observer: tables", "observer: name", "observer: lock", "observer: factory",
       "observer: string", "observer: early", "observer: newest made anew",
-      // What the observer made goes right after it, before the older singletons.
-      "late", "newest", "early",
+      // What the observer made in the teardown's registry goes right after it, before
+      // the older singletons.
+      "late", "early",
       // After the library's last release a late request is still served, not refused.
       "after: string", "after: singleton", "after: factory released", "after: lock"};
   EXPECT_EQ(unloadEvents, expected);

@@ -40,6 +40,31 @@ TEST(CThreadLocalStorageTest, FreedSlotsComeBackOnlyFromTheTop) {
   EXPECT_EQ(manager->allocateSlot(), 2);
 }
 
+// A slot below 0 has no entry in any record: it is refused, as a slot past a record's
+// end is, rather than reaching memory before the entries.
+TEST(CThreadLocalStorageTest, NegativeSlotsAreRefused) {
+  P<CThreadLocalStorageManager> manager = CThreadLocalStorageManager::create();
+  const int32_t slot = manager->allocateSlot();
+  LifeCounter lives;
+  int marker = 0;
+  manager->setValue(slot, &marker);  // the thread has a record now
+  P<CCounted> object = CCounted::create(&lives);
+  for (int32_t negative : {-1, -2, -2147483647 - 1}) {
+    SCOPED_TRACE(negative);
+    EXPECT_EQ(manager->getValue(negative), nullptr);
+    EXPECT_EQ(manager->getObject(negative), nullptr);
+    manager->setValue(negative, &marker);
+    manager->setObject(negative, object.get());
+    EXPECT_EQ(manager->getValue(negative), nullptr);
+    EXPECT_EQ(manager->getObject(negative), nullptr);
+    manager->freeSlot(negative);
+  }
+  EXPECT_EQ(object->getReferenceCount(), 1)
+      << "a refused slot kept the object";
+  EXPECT_EQ(manager->getValue(slot), &marker);
+  EXPECT_EQ(manager->allocateSlot(), slot + 1);
+}
+
 TEST(CThreadLocalStorageTest, EachThreadKeepsItsOwnValuesAndObjects) {
   P<CThreadLocalStorageManager> manager = CThreadLocalStorageManager::create();
   const int32_t slot = manager->allocateSlot();

@@ -186,11 +186,14 @@ TEST(MutexTest, AnAbandonedNamedMutexIsTakenOver) {
 }
 
 TEST(MutexTest, TheProcessWideObjectsAreMadeOnce) {
-  P<IMutex>& lock = getGlobalMutex();
-  EXPECT_EQ(&getGlobalMutex(), &lock);
+  // Copies, not references to the cells: a later call that made a new object would
+  // store it in the same cell, and a reference would follow it there.
+  const P<IMutex> lock = getGlobalMutex();
+  const P<IMutexFactory> factory = getMutexFactory();
+  ASSERT_NE(lock.get(), nullptr);
+  ASSERT_NE(factory.get(), nullptr);
   EXPECT_EQ(getGlobalMutex().get(), lock.get());
-  EXPECT_NE(lock.get(), nullptr);
-  EXPECT_EQ(&getMutexFactory(), &getMutexFactory());
+  EXPECT_EQ(getMutexFactory().get(), factory.get());
 }
 
 }  // namespace
