@@ -18,6 +18,7 @@ class CThreadLocalStorageManager;
 class IFileSystemManager;
 class IFileTypesManager;
 class IIconFactory;
+class IPathes;
 class ISignal;
 class ISignalFactory;
 class ISimpleThreadLocalStorageFactory;
@@ -29,6 +30,10 @@ class ITimeManager;
 // A win32::CSystem.
 P<ISystem>& getSystem();
 P<ISystem> createSystem();
+
+// A win32::CPathes, the converter between "file" URIs and Windows paths.
+P<IPathes>& getPathes();
+P<IPathes> createPathes();
 
 // A win32::CTimeManager.
 P<ITimeManager>& getTimeManager();

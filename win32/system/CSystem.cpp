@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/win32/WindowsVersion.h"
+#include "streams/win32/NativePaths.h"
 
 namespace ovra::win32 {
 
@@ -16,6 +17,10 @@ P<CSystem> CSystem::create() {
 CSystem::CSystem() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   srand(timeGetTime());
+}
+
+String CSystem::uriToNativePath(const IURI& uri, bool textForOtherSchemes) {
+  return ovra::uriToNativePath(uri, textForOtherSchemes);
 }
 
 bool CSystem::isNT() {

@@ -15,6 +15,8 @@ public:
 
   CSystem();
 
+  // Asks the path converter.
+  String uriToNativePath(const IURI& uri, bool textForOtherSchemes) override;
   bool isNT() override;
 };
 

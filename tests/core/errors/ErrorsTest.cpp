@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <string>
@@ -34,6 +35,7 @@
 #include "core/object/CObject.h"
 #include "core/registry/Services.h"
 #include "streams/IURI.h"
+#include "streams/uri/CURI.h"
 #include "tests/support/CCounted.h"
 #include "tests/support/LifeCounter.h"
 #include "tests/support/LocalizerGuard.h"
@@ -52,20 +54,6 @@ std::string utf8(const String& text) {
                      static_cast<size_t>(converted->byteLength()));
 }
 
-// The least URI the errors need: a text and independent copies.
-class CTextURI : public CObject, public virtual IURI {
-public:
-  explicit CTextURI(const char* text) : text(text) {}
-  P<IURI> clone() const override { return P<IURI>::adopt(new CTextURI(text)); }
-  String& toString(String& out) const override {
-    out = String(text);
-    return out;
-  }
-
-private:
-  const char* text;
-};
-
 String nullText() {
   return String(String::Null());
 }
@@ -81,8 +69,14 @@ struct ErrorCase {
   std::string description;
 };
 
-const CTextURI kRegistryURI("registry:HKEY_CURRENT_USER/Software");
-const CTextURI kFileURI("file:///C:/a.txt");
+// URIs are made where they are used: a static one would make its strings before the
+// library's start-up globals exist.
+const wchar_t kRegistryText[] = L"registry:HKEY_CURRENT_USER/Software";
+const wchar_t kFileText[] = L"file:///C:/a.txt";
+
+P<CURI> uriOf(const wchar_t* text) {
+  return P<CURI>::adopt(new CURI(String(text)));
+}
 
 std::vector<ErrorCase> errorCases() {
   return {
@@ -156,8 +150,9 @@ std::vector<ErrorCase> errorCases() {
        typeid(CInvalidVolumeIDError), "Invalid Volume ID Error", "Invalid volume id: vol-7"},
       {"COutOfmemoryException", [] { throw COutOfmemoryException(nullText(), 1ull << 40); },
        typeid(COutOfmemoryException), "OutOfMemory", "Unspecified error"},
-      {"CURIErrorNullDescriptionWithURI", [] { throw CURIError(nullText(), &kRegistryURI); },
-       typeid(CURIError), "Error", "Unspecified error"},
+      {"CURIErrorNullDescriptionWithURI",
+       [] { throw CURIError(nullText(), uriOf(kRegistryText).get()); }, typeid(CURIError), "Error",
+       "Unspecified error"},
       {"CURIErrorUnknownURI", [] { throw CURIError(String("cannot read %URI%")); },
        typeid(CURIError), "Error", "cannot read <uri unknown>"},
       {"CFileError", [] { throw CFileError(String("%URI% and %URI%")); }, typeid(CFileError),
@@ -170,26 +165,65 @@ std::vector<ErrorCase> errorCases() {
       {"CURITypeNotSupportedErrorGeneral", [] { throw CURITypeNotSupportedError(); },
        typeid(CURITypeNotSupportedError), "Error", "This type URI is not supported."},
       {"CURITypeNotSupportedErrorQuotesText",
-       [] { throw CURITypeNotSupportedError(&kFileURI); }, typeid(CURITypeNotSupportedError),
-       "Error", "This type of URI ('file:///C:/a.txt') is not supported."},
+       [] { throw CURITypeNotSupportedError(uriOf(kFileText).get()); },
+       typeid(CURITypeNotSupportedError), "Error",
+       "This type of URI ('file:///C:/a.txt') is not supported."},
       {"CURIFormatErrorGeneral", [] { throw CURIFormatError(); }, typeid(CURIFormatError),
        "Error", "The URI has an invalid format."},
-      {"CURIFormatErrorQuotesText", [] { throw CURIFormatError(&kRegistryURI); },
+      {"CURIFormatErrorQuotesText", [] { throw CURIFormatError(uriOf(kRegistryText).get()); },
        typeid(CURIFormatError), "Error",
        "The URI ('registry:HKEY_CURRENT_USER/Software') has an invalid format."},
       {"CStreamError", [] { throw CStreamError(String("stream broke")); },
        typeid(CStreamError), "Error", "stream broke"},
       // A text that does not quote the URI needs no native form.
-      {"CStreamErrorWithURI", [] { throw CStreamError(String("stream broke"), &kFileURI); },
+      {"CStreamErrorWithURI",
+       [] { throw CStreamError(String("stream broke"), uriOf(kFileText).get()); },
        typeid(CStreamError), "Error", "stream broke"},
+      // Native forms: the Windows path of a "file" URI, the text of any other URI.
+      {"CFileNotFoundErrorNamesThePath", [] { throw CFileNotFoundError(*uriOf(kFileText)); },
+       typeid(CFileNotFoundError), "Error", "The file 'C:\\a.txt' was not found."},
+      {"CFileNotFoundErrorNamesThePathAndAddsTheText",
+       [] { throw CFileNotFoundError(String("(reading)"), *uriOf(kFileText)); },
+       typeid(CFileNotFoundError), "Error", "The file 'C:\\a.txt' was not found. (reading)"},
+      {"CFileNotFoundErrorNamesAUNCPath",
+       [] { throw CFileNotFoundError(*uriOf(L"file://server/share/a%20b.txt")); },
+       typeid(CFileNotFoundError), "Error",
+       "The file '\\\\server\\share\\a b.txt' was not found."},
+      {"CFileNotFoundErrorQuotesOtherSchemesAsText",
+       [] { throw CFileNotFoundError(*uriOf(kRegistryText)); }, typeid(CFileNotFoundError),
+       "Error", "The file 'registry:HKEY_CURRENT_USER/Software' was not found."},
+      {"CFileAccessDeniedError", [] { throw CFileAccessDeniedError(*uriOf(kFileText)); },
+       typeid(CFileAccessDeniedError), "Error",
+       "The access of the file 'C:\\a.txt' was denied."},
+      {"CURIErrorNativeForm",
+       [] { throw CURIError(String("cannot read %URI%"), uriOf(kFileText).get()); },
+       typeid(CURIError), "Error", "cannot read C:\\a.txt"},
+      {"CURIErrorOtherScheme",
+       [] { throw CURIError(String("cannot read %URI%"), uriOf(kRegistryText).get()); },
+       typeid(CURIError), "Error", "cannot read registry:HKEY_CURRENT_USER/Software"},
+      {"CFileErrorNativeForm",
+       [] { throw CFileError(String("%URI% and %URI%"), uriOf(kFileText).get()); },
+       typeid(CFileError), "Error", "C:\\a.txt and C:\\a.txt"},
+      {"CStreamErrorNativeForm",
+       [] { throw CStreamError(String("broke at %URI%"), uriOf(kFileText).get()); },
+       typeid(CStreamError), "Error", "broke at C:\\a.txt"},
       {"CStreamClosedError", [] { throw CStreamClosedError(); }, typeid(CStreamClosedError),
        "Error", "The stream has been closed."},
       {"CEndOfStreamError", [] { throw CEndOfStreamError(); }, typeid(CEndOfStreamError),
        "Error", "Unexpected end of data stream."},
-      {"CEndOfStreamErrorQuotesText", [] { throw CEndOfStreamError(&kRegistryURI); },
+      {"CEndOfStreamErrorQuotesText", [] { throw CEndOfStreamError(uriOf(kRegistryText).get()); },
        typeid(CEndOfStreamError), "Error",
        "Unexpected end of data stream (uri: 'registry:HKEY_CURRENT_USER/Software')."},
   };
+}
+
+// First in the file, while no system object exists. Making it sets the process's error
+// mode (cleared here first), which shows that the native form was asked of it.
+TEST(ErrorsTest, TheFirstNativeFormCreatesTheSystemObject) {
+  const UINT dialogsOff = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+  SetErrorMode(0);
+  CFileNotFoundError e(*uriOf(kFileText));
+  EXPECT_EQ(GetErrorMode() & dialogsOff, dialogsOff);
 }
 
 TEST(ErrorsTest, EachClassHasItsTextsAndClonesToItsOwnClass) {
@@ -274,10 +308,11 @@ TEST(ErrorsTest, ObjectErrorsKeepTheirObjectAliveAlsoInClones) {
 }
 
 TEST(ErrorsTest, UriErrorsKeepTheirOwnCopyOfTheURI) {
-  CURITypeNotSupportedError e(&kRegistryURI);
+  P<CURI> original = uriOf(kRegistryText);
+  CURITypeNotSupportedError e(original.get());
   P<IURI> kept = e.getURI();
   ASSERT_TRUE(kept);
-  EXPECT_NE(kept.get(), static_cast<const IURI*>(&kRegistryURI));
+  EXPECT_NE(kept.get(), static_cast<const IURI*>(original.get()));
   String text;
   EXPECT_EQ(utf8(kept->toString(text)), "registry:HKEY_CURRENT_USER/Software");
 
@@ -285,8 +320,8 @@ TEST(ErrorsTest, UriErrorsKeepTheirOwnCopyOfTheURI) {
   P<CException> copy = e.clone();
   EXPECT_EQ(dynamic_cast<const CURIError&>(*copy).getURI().get(), kept.get());
 
-  EXPECT_TRUE(CEndOfStreamError(&kRegistryURI).getURI());
-  EXPECT_TRUE(CURIError(nullText(), &kRegistryURI).getURI());
+  EXPECT_TRUE(CEndOfStreamError(uriOf(kRegistryText).get()).getURI());
+  EXPECT_TRUE(CURIError(nullText(), uriOf(kRegistryText).get()).getURI());
   EXPECT_FALSE(CFileNotFoundError().getURI());
   EXPECT_FALSE(CURIFormatError().getURI());
 }
@@ -312,40 +347,31 @@ TEST(ErrorsTest, LocalizedTextsAreUsedWithTheirPlaceholdersFilled) {
   localizer->set(String("ovra.CURIFormatError.Desc"), String(L"Ung\u00FCltig: %URI% (%URI%)"));
   localizer->set(String("ovra.CEndOfEnumError.desc"), String("no more"));
   localizer->set(String("ovra.cnosuchobjecterror.desc"), String("wrong case"));
+  localizer->set(String("ovra.CFileNotFoundError.Desc"), String(L"Fehlt: %FILE%"));
 
-  EXPECT_EQ(utf8(CURIFormatError(&kRegistryURI).getDescription()),
+  EXPECT_EQ(utf8(CURIFormatError(uriOf(kRegistryText).get()).getDescription()),
             "Ung\xC3\xBCltig: registry:HKEY_CURRENT_USER/Software "
             "(registry:HKEY_CURRENT_USER/Software)");
   EXPECT_EQ(utf8(CEndOfEnumError(nullptr, nullptr).getDescription()),
             "The object is in an invalid state (): no more.");
+  EXPECT_EQ(utf8(CFileNotFoundError(*uriOf(kFileText)).getDescription()), "Fehlt: C:\\a.txt");
   // Keys are compared exactly.
   EXPECT_EQ(utf8(CNoSuchObjectError(nullText()).getDescription()), "No such object.");
 
   localizer->clear();
-  EXPECT_EQ(utf8(CURIFormatError(&kRegistryURI).getDescription()),
+  EXPECT_EQ(utf8(CURIFormatError(uriOf(kRegistryText).get()).getDescription()),
             "The URI ('registry:HKEY_CURRENT_USER/Software') has an invalid format.");
 }
 
-// The system object cannot turn URIs into Windows paths yet: every text that quotes a
-// URI's native form fails cleanly with a library error in place of the error being built.
-TEST(ErrorsTest, NativeFormsFailCleanlyWhileURIsCannotBeConverted) {
-  const std::vector<std::function<void()>> raisers = {
-      [] { throw CFileNotFoundError(kFileURI); },
-      [] { throw CFileNotFoundError(String("(reading)"), kFileURI); },
-      [] { throw CFileAccessDeniedError(kFileURI); },
-      [] { throw CURIError(String("cannot read %URI%"), &kFileURI); },
-  };
-  for (size_t i = 0; i < raisers.size(); ++i) {
-    SCOPED_TRACE(i);
-    try {
-      raisers[i]();
-      ADD_FAILURE() << "nothing thrown";
-    } catch (const CMethodNotImplementedError& e) {
-      EXPECT_EQ(utf8(e.getDescription()),
-                "Method not implemented (): ovra::ISystem::uriToNativePath.");
-    } catch (const CException& e) {
-      ADD_FAILURE() << getClassName(typeid(e)) << ": " << e.what();
-    }
+// A native form that the path converter refuses is not quoted: its error comes out in
+// place of the error being built.
+TEST(ErrorsTest, ANativeFormThatCannotBeHadRaisesTheConvertersError) {
+  P<CURI> zero = uriOf(L"file:///C:/a%00b.txt");
+  try {
+    CFileNotFoundError e(*zero);
+    ADD_FAILURE() << "built: " << e.what();
+  } catch (const CURIFormatError& e) {
+    EXPECT_EQ(utf8(e.getDescription()), "The URI ('file:///C:/a%00b.txt') has an invalid format.");
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/sync/CThreadLocalStorage.h"
 #include "core/sync/CThreadLocalStorageManager.h"
 #include "core/sync/ISimpleThreadLocalStorageFactory.h"
+#include "streams/win32/IPathes.h"
 #include "win32/filesystem/IFileSystemManager.h"
 #include "win32/filesystem/IFileTypesManager.h"
 #include "win32/filesystem/IIconFactory.h"
@@ -38,6 +39,7 @@ Kept ask() {
 const std::vector<Kept (*)()>& accessors() {
   static const std::vector<Kept (*)()> all = {
       &ask<ISystem, &getSystem>,
+      &ask<IPathes, &getPathes>,
       &ask<ITimeManager, &getTimeManager>,
       &ask<IThreadManager, &getThreadManager>,
       &ask<IFileSystemManager, &getFileSystemManager>,

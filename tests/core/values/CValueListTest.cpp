@@ -17,6 +17,7 @@
 #include "core/values/CInt.h"
 #include "core/values/IInt.h"
 #include "streams/IURI.h"
+#include "streams/uri/CURI.h"
 #include "tests/support/CCounted.h"
 #include "tests/support/CollectionObjects.h"
 #include "tests/support/LifeCounter.h"
@@ -28,11 +29,6 @@ namespace {
 using testsupport::CCounted;
 using testsupport::LifeCounter;
 using testsupport::countOf;
-
-class CTestURI : public CObject, public virtual IURI {
-public:
-  P<IURI> clone() const override { return P<IURI>::adopt(new CTestURI()); }
-};
 
 std::string narrow(const IString& text) {
   std::string out;
@@ -162,8 +158,8 @@ TEST(CValueListTest, GetStringGivesStoredStringsOnly) {
 
 TEST(CValueListTest, UriAndValueListGettersCastOrFallBack) {
   CValueList list(true);
-  P<IURI> uri = P<IURI>::adopt(new CTestURI());
-  P<IURI> defUri = P<IURI>::adopt(new CTestURI());
+  P<IURI> uri = P<IURI>::adopt(new CURI(String(L"file:///c:/a.xml")));
+  P<IURI> defUri = P<IURI>::adopt(new CURI());
   P<IValueList> inner = CValueList::create(true);
   list.set(String(L"uri"), uri);
   list.set(String(L"inner"), inner);

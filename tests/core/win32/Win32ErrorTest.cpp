@@ -9,6 +9,7 @@
 #include "core/errors/CFileNotFoundError.h"
 #include "core/object/ClassName.h"
 #include "core/object/CObject.h"
+#include "streams/uri/CURI.h"
 #include "text/String.h"
 
 namespace ovra::win32 {
@@ -96,6 +97,22 @@ TEST(Win32ErrorTest, MissingFileCodesRaiseFileNotFound) {
     Raised filled = raise(code, String("Cannot open: %ERRORDESC%"), nullptr);
     EXPECT_EQ(filled.className, notFound);
     EXPECT_EQ(wide(filled.description), L"Cannot open: " + wide(getErrorText(code)));
+  }
+}
+
+TEST(Win32ErrorTest, MissingFileCodesWithAURINameItsWindowsPath) {
+  P<CURI> uri = P<CURI>::adopt(new CURI(String(L"file:///C:/dir/a%20b.txt")));
+  for (uint32_t code : {2u, 3u}) {
+    SCOPED_TRACE(code);
+    Raised plain = raise(code, nullText(), uri.get());
+    EXPECT_EQ(plain.className, getClassName(typeid(CFileNotFoundError)));
+    EXPECT_EQ(wide(plain.description), L"The file 'C:\\dir\\a b.txt' was not found.");
+
+    Raised filled = raise(code, String("Cannot open: %ERRORDESC%"), uri.get());
+    EXPECT_EQ(filled.className, getClassName(typeid(CFileNotFoundError)));
+    EXPECT_EQ(
+        wide(filled.description),
+        L"The file 'C:\\dir\\a b.txt' was not found. Cannot open: " + wide(getErrorText(code)));
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include "core/object/Cast.h"
 #include "core/registry/Services.h"
+#include "streams/uri/CURI.h"
+#include "streams/win32/IPathes.h"
 
 namespace ovra::win32 {
 namespace {
@@ -29,6 +31,21 @@ TEST(CSystemTest, TheSystemObjectIsTheWindowsOne) {
   info.dwOSVersionInfoSize = sizeof(info);
   ASSERT_TRUE(GetVersionExW(&info));
   EXPECT_EQ(windows->isNT(), info.dwPlatformId == VER_PLATFORM_WIN32_NT);
+}
+
+TEST(CSystemTest, UriToNativePathIsThePathConvertersAnswer) {
+  P<ISystem> system = getSystem();
+  const CURI file(String(L"file:///c:/dir/a%20b.txt"));
+  const CURI other(String(L"x://h/p"));
+  for (bool textForOtherSchemes : {false, true}) {
+    for (const IURI* uri : {static_cast<const IURI*>(&file), static_cast<const IURI*>(&other)}) {
+      EXPECT_TRUE(system->uriToNativePath(*uri, textForOtherSchemes) ==
+                  getPathes()->uriToNativePath(*uri, textForOtherSchemes));
+    }
+  }
+  EXPECT_TRUE(system->uriToNativePath(file, false) == String(L"c:\\dir\\a b.txt"));
+  EXPECT_TRUE(system->uriToNativePath(other, true) == String(L"x://h/p"));
+  EXPECT_TRUE(system->uriToNativePath(other, false)->isEmpty());
 }
 
 }  // namespace

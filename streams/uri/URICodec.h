@@ -1,0 +1,40 @@
+#pragma once
+
+#include "text/String.h"
+
+// The escape codec of URI components and the removal of dot segments from URI paths.
+// Every function takes the null string to the null string; results are UTF-16 strings.
+//
+//   String raw = escapeURIComponent(String(L"/a b/#1"), kURIPathChars);  // "/a%20b/%231"
+//   String path = unescapeURIText(raw, 0);                               // "/a b/#1"
+
+namespace ovra {
+
+// The characters that stay unescaped in each component besides the unreserved ones
+// (ASCII letters and digits and "-_.!~*'()").
+inline constexpr wchar_t kURIUserInfoChars[] = L";:,&=+$";
+inline constexpr wchar_t kURIPathChars[] = L";:,/@&=+$";
+inline constexpr wchar_t kURIQueryChars[] = L";:,/?@&=+$";
+inline constexpr wchar_t kURIFragmentChars[] = L";:,/?@&=+$";
+
+// Replaces each ASCII character that is neither unreserved nor in `keptChars` by "%"
+// and two upper-case hexadecimal digits ("%" itself becomes "%25"). Characters from
+// U+0080 on stay as they are.
+String escapeURIComponent(const String& text, const wchar_t* keptChars);
+
+// Replaces every character from U+0080 on by the escapes of its UTF-8 bytes; ASCII
+// characters, "%" among them, stay.
+String escapeNonASCII(const String& text);
+
+// Replaces each well-formed escape whose character is at or above `threshold` by that
+// character: a run of escapes that spells one UTF-8 sequence stands for the sequence's
+// character, any other escape for the Latin-1 character of its byte. Threshold 0 decodes
+// every escape, 128 only those of non-ASCII characters. A decoded "%" is never read as
+// the start of another escape; a "%" without two hexadecimal digits stays.
+String unescapeURIText(const String& text, unsigned int threshold);
+
+// Removes "." segments and each ".." segment together with the segment before it. A
+// ".." that has no segment before it ("../x", "/../x") stays.
+String removeDotSegments(const String& path);
+
+}  // namespace ovra
