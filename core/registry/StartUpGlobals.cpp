@@ -1,9 +1,12 @@
 #include "core/registry/StartUpGlobals.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 
 #include "core/registry/TStaticCell.h"
 #include "core/sync/Mutex.h"
+#include "core/win32/ModuleInstance.h"
 #include "text/unicode/CUnicodeTables.h"
 #include "text/unicode/UnicodeCaseData.h"
 
@@ -24,6 +27,13 @@ void releaseGlobalMutex() {
 }
 
 void releaseWindowClassName() {
+  // The message windows' class goes with the module: left registered, it would keep
+  // pointing at this module's window procedure after an unload. The registry of
+  // singletons, and with it every window it kept, is gone by now; a class that still
+  // has windows stays.
+  if (!windowClassName.value) return;
+  UnregisterClassW(static_cast<const wchar_t*>(windowClassName.value->data()),
+                   win32::getModuleInstance());
   windowClassName.value.reset();
 }
 

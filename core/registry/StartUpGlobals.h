@@ -6,8 +6,9 @@
 // the process-wide lock (getGlobalMutex, core/sync/Mutex.h), the window-class name of the
 // hidden message windows and the Unicode case tables (text/unicode/CUnicodeTables.h). At unload
 // they are released in the reverse order: first the registry of singletons, then the
-// case tables, the window-class name, the process-wide lock and last the process-wide
-// mutex factory, so that every singleton's destructor may still use all of them.
+// case tables, the window-class name (unregistering the class of this module), the
+// process-wide lock and last the process-wide mutex factory, so that every singleton's
+// destructor may still use all of them.
 
 namespace ovra {
 

@@ -1,0 +1,45 @@
+#include "audio/CAudioChunk.h"
+
+#include "streams/IDataInStream.h"
+#include "streams/IDataOutStream.h"
+
+namespace tvx2::audio {
+
+CAudioChunk::CAudioChunk(double timestamp, ovra::IMemoryBlock* block)
+    : timestamp(timestamp), block(block) {}
+
+ovra::P<CAudioChunk> CAudioChunk::create(double timestamp, ovra::IMemoryBlock* block) {
+  return ovra::P<CAudioChunk>::adopt(new CAudioChunk(timestamp, block));
+}
+
+double CAudioChunk::getTimestamp() const {
+  return timestamp;
+}
+
+void* CAudioChunk::getData() {
+  return block->getData();
+}
+
+int32_t CAudioChunk::getSize() const {
+  return block->getSize();
+}
+
+ovra::P<ovra::IMemoryBlock> CAudioChunk::getMemoryBlock() const {
+  return block;
+}
+
+void CAudioChunk::serialize(ovra::IDataOutStream& out) const {
+  // The data streams have no typed double yet: the timestamp goes as its eight bytes
+  // in the machine's order.
+  out.write(&timestamp, sizeof(timestamp));
+  block->serialize(out);
+}
+
+bool CAudioChunk::deserialize(ovra::IDataInStream& in) {
+  double read = 0;
+  in.read(&read, sizeof(read));
+  timestamp = read;
+  return block->deserialize(in);
+}
+
+}  // namespace tvx2::audio
