@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # Cross-builds the third-party libraries (libogg, libFLAC, TinyXML, libavutil and
 # libswresample) as static i686-w64-mingw32 libraries into $QBVNFLAC_DEPS, from Debian's
 # own source packages so that Debian's patches are applied.
@@ -6,6 +7,8 @@
 # Each package is rebuilt only when its Debian source version (or this script's recipe
 # for it) changes; the key is kept in $QBVNFLAC_DEPS/.stamp-<package>. Silent when
 # everything is in place; while building, tool output goes to $QBVNFLAC_CACHE/logs/.
+# With --versions it builds nothing and prints the Debian versions that were built, as
+# "libogg 1.3.5-3, flac 1.4.2+ds-2, ...".
 #
 # What consumers must know:
 #   libFLAC   define FLAC__NO_DLL (static build; added to flac.pc's Cflags here).
@@ -29,10 +32,6 @@ packages=(libogg flac tinyxml ffmpeg)
 
 log() { printf 'build-deps: %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
 
 # --- the cross toolchain, pinned so that nothing from the caller's or the build
 # machine's environment leaks into the libraries -----------------------------------------
@@ -71,6 +70,16 @@ build_key() {
   for d in $(deps_of "$pkg"); do
     printf '%s %s\n' "$d" "$(head -n 1 "$prefix/.stamp-$d" 2>/dev/null)"
   done
+}
+
+# The first line of each stamp is the exact source version that was fetched and built.
+print_versions() {
+  local pkg ver line=""
+  for pkg in "${packages[@]}"; do
+    ver="$(head -n 1 "$prefix/.stamp-$pkg" 2>/dev/null || true)"
+    line="${line:+$line, }$pkg ${ver:-(not built)}"
+  done
+  printf '%s\n' "$line"
 }
 
 # --- fetching --------------------------------------------------------------------------
@@ -252,4 +261,8 @@ main() {
   done
 }
 
-main "$@"
+if [ "${1:-}" = --versions ]; then
+  print_versions
+else
+  main "$@"
+fi
