@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/errors/CEndOfStreamError.h"
 #include "core/errors/CError.h"
 #include "streams/IDataInStream.h"
 #include "streams/IDataOutStream.h"
@@ -25,26 +25,40 @@ std::string bytesOf(const IMemoryBlock& block) {
                      static_cast<size_t>(block.getSize()));
 }
 
-// A data stream over a byte vector, integers little-endian. It records the reads it is
-// asked for, so that a test can see how far a deserialize trusted a size.
+// A data stream over a byte vector, integers little-endian: writes append, reads go on
+// from where the last read stopped. It records the exact reads it is asked for, so that
+// a test can see how far a deserialize trusted a size.
 class CByteStream : public CObject, public virtual IDataInStream, public virtual IDataOutStream {
 public:
-  void write(const void* data, int32_t count) override {
-    const unsigned char* from = static_cast<const unsigned char*>(data);
-    bytes.insert(bytes.end(), from, from + count);
-  }
-  void writeInt32(int32_t value) override {
-    for (int i = 0; i < 4; ++i)
-      bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i)));
-  }
-  void read(void* data, int32_t count) override {
+  int64_t getPosition() const override { return static_cast<int64_t>(position); }
+  int64_t getSize() const override { return static_cast<int64_t>(bytes.size()); }
+  bool isClosed() const override { return false; }
+  void close() override {}
+  P<IURI> getURI() const override { return P<IURI>(); }
+
+  int32_t read(void* data, int32_t count) override {
     reads.push_back(count);
-    const size_t available = bytes.size() - position;
-    const size_t taken = std::min(available, static_cast<size_t>(count));
+    if (readLax(data, count) < count) throw CEndOfStreamError();
+    return count;
+  }
+  int32_t readLax(void* data, int32_t count) override {
+    const size_t taken = std::min(bytes.size() - position, static_cast<size_t>(count));
     std::memcpy(data, bytes.data() + position, taken);
     position += taken;
-    if (taken < static_cast<size_t>(count)) throw std::runtime_error("end of stream");
+    return static_cast<int32_t>(taken);
   }
+  int32_t readSome(void* data, int32_t count) override { return readLax(data, count); }
+  int32_t skip(int32_t count) override {
+    if (skipLax(count) < count) throw CEndOfStreamError();
+    return count;
+  }
+  int32_t skipLax(int32_t count) override {
+    const size_t taken = std::min(bytes.size() - position, static_cast<size_t>(count));
+    position += taken;
+    return static_cast<int32_t>(taken);
+  }
+  int32_t skipSome(int32_t count) override { return skipLax(count); }
+  bool isEOF() const override { return position >= bytes.size(); }
   int32_t readInt32() override {
     unsigned char raw[4];
     read(raw, 4);
@@ -52,6 +66,26 @@ public:
     for (int i = 3; i >= 0; --i) value = (value << 8) | raw[i];
     return static_cast<int32_t>(value);
   }
+  double readDouble() override {
+    double value;
+    read(&value, sizeof value);
+    return value;
+  }
+
+  void write(const void* data, int32_t count) override {
+    const unsigned char* from = static_cast<const unsigned char*>(data);
+    bytes.insert(bytes.end(), from, from + count);
+  }
+  int32_t writeLax(const void* data, int32_t count) override {
+    write(data, count);
+    return count;
+  }
+  void flush() override {}
+  void writeInt32(int32_t value) override {
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i)));
+  }
+  void writeDouble(double value) override { write(&value, sizeof value); }
 
   std::vector<unsigned char> bytes;
   size_t position = 0;
@@ -241,7 +275,7 @@ TEST(CMemoryBlockTest, DeserializeDoesNotTrustAnAbsurdSize) {
   stream->writeInt32(0x7FFFFFFF);
   stream->write("ten bytes!", 10);
   P<CMemoryBlock> block = CMemoryBlock::create(0);
-  EXPECT_THROW(block->deserialize(*stream), std::runtime_error);
+  EXPECT_THROW(block->deserialize(*stream), CEndOfStreamError);
   // The end of the stream came long before the size; the block grew only as far as
   // the first read step, not to the two gigabytes the stream claimed.
   EXPECT_LE(block->getCapacity(), 64 * 1024);
