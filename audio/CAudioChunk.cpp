@@ -29,16 +29,12 @@ ovra::P<ovra::IMemoryBlock> CAudioChunk::getMemoryBlock() const {
 }
 
 void CAudioChunk::serialize(ovra::IDataOutStream& out) const {
-  // The data streams have no typed double yet: the timestamp goes as its eight bytes
-  // in the machine's order.
-  out.write(&timestamp, sizeof(timestamp));
+  out.writeDouble(timestamp);
   block->serialize(out);
 }
 
 bool CAudioChunk::deserialize(ovra::IDataInStream& in) {
-  double read = 0;
-  in.read(&read, sizeof(read));
-  timestamp = read;
+  timestamp = in.readDouble();
   return block->deserialize(in);
 }
 

@@ -10,10 +10,14 @@ namespace ovra {
 // that the matching IDataInStream reads back. Callers supply these streams to
 // ISerializable::serialize.
 //
+//   out.writeDouble(stamp);
 //   out.writeInt32(size);
 class IDataOutStream : public virtual IOutStream {
 public:
+  // The stream's errors as for write.
   virtual void writeInt32(int32_t value) = 0;
+  // The stream's errors as for write.
+  virtual void writeDouble(double value) = 0;
 };
 
 }  // namespace ovra

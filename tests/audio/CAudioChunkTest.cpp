@@ -8,8 +8,7 @@
 #include "core/errors/CEndOfStreamError.h"
 #include "core/errors/CException.h"
 #include "core/memory/CMemoryBlock.h"
-#include "streams/IDataInStream.h"
-#include "streams/IDataOutStream.h"
+#include "tests/support/ByteStream.h"
 
 namespace tvx2::audio {
 namespace {
@@ -17,38 +16,7 @@ namespace {
 using ovra::CMemoryBlock;
 using ovra::IMemoryBlock;
 using ovra::P;
-
-// A data stream over a byte vector, integers little-endian; a short read raises the
-// library's end-of-stream error as a disk stream does.
-class CByteStream : public ovra::CObject,
-                    public virtual ovra::IDataInStream,
-                    public virtual ovra::IDataOutStream {
-public:
-  void write(const void* data, int32_t count) override {
-    const unsigned char* from = static_cast<const unsigned char*>(data);
-    bytes.insert(bytes.end(), from, from + count);
-  }
-  void writeInt32(int32_t value) override {
-    for (int i = 0; i < 4; ++i)
-      bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i)));
-  }
-  void read(void* data, int32_t count) override {
-    if (count < 0 || bytes.size() - position < static_cast<size_t>(count))
-      throw ovra::CEndOfStreamError();
-    std::memcpy(data, bytes.data() + position, static_cast<size_t>(count));
-    position += static_cast<size_t>(count);
-  }
-  int32_t readInt32() override {
-    unsigned char raw[4];
-    read(raw, 4);
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | raw[i];
-    return static_cast<int32_t>(value);
-  }
-
-  std::vector<unsigned char> bytes;
-  size_t position = 0;
-};
+using testsupport::CByteStream;
 
 TEST(CAudioChunkTest, SharesItsBlock) {
   P<CMemoryBlock> block = CMemoryBlock::create(16384);

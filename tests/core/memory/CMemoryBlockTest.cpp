@@ -4,19 +4,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/errors/CEndOfStreamError.h"
 #include "core/errors/CError.h"
-#include "streams/IDataInStream.h"
-#include "streams/IDataOutStream.h"
+#include "tests/support/ByteStream.h"
 #include "tests/support/CCounted.h"
 #include "tests/support/LifeCounter.h"
 
 namespace ovra {
 namespace {
 
+using testsupport::CByteStream;
 using testsupport::CCounted;
 using testsupport::LifeCounter;
 
@@ -29,39 +29,6 @@ std::string bytesOf(const IMemoryBlock& block) {
   return std::string(reinterpret_cast<const char*>(block.getData()),
                      static_cast<size_t>(block.getSize()));
 }
-
-// A data stream over a byte vector, integers little-endian. It records the reads it is
-// asked for, so that a test can see how far a deserialize trusted a size.
-class CByteStream : public CObject, public virtual IDataInStream, public virtual IDataOutStream {
-public:
-  void write(const void* data, int32_t count) override {
-    const unsigned char* from = static_cast<const unsigned char*>(data);
-    bytes.insert(bytes.end(), from, from + count);
-  }
-  void writeInt32(int32_t value) override {
-    for (int i = 0; i < 4; ++i)
-      bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i)));
-  }
-  void read(void* data, int32_t count) override {
-    reads.push_back(count);
-    const size_t available = bytes.size() - position;
-    const size_t taken = std::min(available, static_cast<size_t>(count));
-    std::memcpy(data, bytes.data() + position, taken);
-    position += taken;
-    if (taken < static_cast<size_t>(count)) throw std::runtime_error("end of stream");
-  }
-  int32_t readInt32() override {
-    unsigned char raw[4];
-    read(raw, 4);
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | raw[i];
-    return static_cast<int32_t>(value);
-  }
-
-  std::vector<unsigned char> bytes;
-  size_t position = 0;
-  std::vector<int32_t> reads;
-};
 
 TEST(CMemoryBlockTest, AnEmptyBlockHasNoBuffer) {
   P<CMemoryBlock> block = CMemoryBlock::create(0);
@@ -237,7 +204,7 @@ TEST(CMemoryBlockTest, DeserializeDoesNotTrustAnAbsurdSize) {
   stream->writeInt32(0x7FFFFFFF);
   stream->write("ten bytes!", 10);
   P<CMemoryBlock> block = CMemoryBlock::create(0);
-  EXPECT_THROW(block->deserialize(*stream), std::runtime_error);
+  EXPECT_THROW(block->deserialize(*stream), CEndOfStreamError);
   // The end of the stream came long before the size; the block grew only as far as
   // the first read step, not to the two gigabytes the stream claimed.
   EXPECT_LE(block->getCapacity(), 64 * 1024);
