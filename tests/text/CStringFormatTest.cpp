@@ -6,19 +6,15 @@
 
 #include "core/errors/CInvalidArgError.h"
 #include "core/errors/CInvalidObjectStateError.h"
+#include "tests/support/StringConversions.h"
 #include "text/CStringFormat.h"
 #include "text/String.h"
 
 namespace {
 
+using testsupport::wide;
 using ovra::CStringFormat;
 using ovra::String;
-
-std::wstring wide(const String& text) {
-  String utf16 = ovra::toWCharString(text);
-  return std::wstring(static_cast<const wchar_t*>(utf16->data()),
-                      static_cast<size_t>(utf16->byteLength()) / sizeof(wchar_t));
-}
 
 // One pushed argument.
 struct Push {

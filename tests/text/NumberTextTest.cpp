@@ -6,18 +6,14 @@
 #include <string>
 
 #include "core/errors/CParseError.h"
+#include "tests/support/StringConversions.h"
 #include "text/NumberText.h"
 #include "text/String.h"
 
 namespace {
 
+using testsupport::wide;
 using ovra::String;
-
-std::wstring wide(const String& text) {
-  String utf16 = ovra::toWCharString(text);
-  return std::wstring(static_cast<const wchar_t*>(utf16->data()),
-                      static_cast<size_t>(utf16->byteLength()) / sizeof(wchar_t));
-}
 
 // The exponent without leading zeros: the runtime decides between two and three digits.
 std::wstring shortExponent(std::wstring text) {

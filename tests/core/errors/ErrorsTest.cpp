@@ -39,20 +39,17 @@
 #include "tests/support/CCounted.h"
 #include "tests/support/LifeCounter.h"
 #include "tests/support/LocalizerGuard.h"
+#include "tests/support/StringConversions.h"
 #include "text/encodings/ICharEncoding.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
+using testsupport::utf8;
+
 using testsupport::CCounted;
 using testsupport::LifeCounter;
-
-std::string utf8(const String& text) {
-  String converted = toUTF8String(text);
-  return std::string(static_cast<const char*>(converted->data()),
-                     static_cast<size_t>(converted->byteLength()));
-}
 
 String nullText() {
   return String(String::Null());

@@ -5,18 +5,14 @@
 
 #include "core/errors/CInvalidArgError.h"
 #include "core/numbers/CNumericBaseConverter.h"
+#include "tests/support/StringConversions.h"
 #include "text/String.h"
 
 namespace {
 
+using testsupport::wide;
 using ovra::CNumericBaseConverter;
 using ovra::String;
-
-std::wstring wide(const String& text) {
-  String utf16 = ovra::toWCharString(text);
-  return std::wstring(static_cast<const wchar_t*>(utf16->data()),
-                      static_cast<size_t>(utf16->byteLength()) / sizeof(wchar_t));
-}
 
 TEST(CNumericBaseConverterTest, WritesValuesInTheAlphabet) {
   CNumericBaseConverter xyz("xyz");

@@ -9,19 +9,15 @@
 #include "core/errors/CParseError.h"
 #include "core/memory/CMemoryBlock.h"
 #include "core/numbers/Hex.h"
+#include "tests/support/StringConversions.h"
 #include "text/String.h"
 
 namespace {
 
+using testsupport::wide;
 using ovra::CMemoryBlock;
 using ovra::P;
 using ovra::String;
-
-std::wstring wide(const String& text) {
-  String utf16 = ovra::toWCharString(text);
-  return std::wstring(static_cast<const wchar_t*>(utf16->data()),
-                      static_cast<size_t>(utf16->byteLength()) / sizeof(wchar_t));
-}
 
 std::vector<unsigned char> bytesOf(const CMemoryBlock& block) {
   const unsigned char* data = block.getData();

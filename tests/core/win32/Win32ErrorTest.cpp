@@ -10,17 +10,13 @@
 #include "core/object/ClassName.h"
 #include "core/object/CObject.h"
 #include "streams/uri/CURI.h"
+#include "tests/support/StringConversions.h"
 #include "text/String.h"
 
 namespace ovra::win32 {
 namespace {
 
-std::wstring wide(const String& text) {
-  String converted = toWCharString(text);
-  return std::wstring(static_cast<const wchar_t*>(converted->data()),
-                      static_cast<size_t>(converted->length()));
-}
-
+using testsupport::wide;
 // What the system itself says for the code, with its line break; empty when nothing.
 std::wstring systemText(DWORD code) {
   wchar_t* buffer = nullptr;

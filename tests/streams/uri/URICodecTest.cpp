@@ -5,21 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/StringConversions.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
-std::wstring wide(const String& text) {
-  String converted = toWCharString(text);
-  return std::wstring(static_cast<const wchar_t*>(converted->data()),
-                      static_cast<size_t>(converted->byteLength()) / sizeof(wchar_t));
-}
-
-// Texts with U+0000 inside need their length spelled out.
-String text(const std::wstring& units) {
-  return String::copyOf(units.data(), static_cast<int>(units.size()));
-}
+using testsupport::wide;
+using testsupport::stringOf;
 
 struct Case {
   std::wstring in;
@@ -42,7 +35,7 @@ TEST(URICodecTest, EscapingKeepsUnreservedAndSetCharacters) {
   };
   for (const Case& c : path) {
     SCOPED_TRACE(testing::PrintToString(c.in));
-    EXPECT_EQ(wide(escapeURIComponent(text(c.in), kURIPathChars)), c.out);
+    EXPECT_EQ(wide(escapeURIComponent(stringOf(c.in), kURIPathChars)), c.out);
   }
   EXPECT_EQ(wide(escapeURIComponent(String(L"u@v:w/x?"), kURIUserInfoChars)), L"u%40v:w%2Fx%3F");
   EXPECT_EQ(wide(escapeURIComponent(String(L"a=1&b=/?#"), kURIQueryChars)), L"a=1&b=/?%23");
@@ -59,7 +52,7 @@ TEST(URICodecTest, EscapingNonASCIIWritesUTF8Bytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
-    EXPECT_EQ(wide(escapeNonASCII(text(c.in))), c.out);
+    EXPECT_EQ(wide(escapeNonASCII(stringOf(c.in))), c.out);
   }
   EXPECT_TRUE(escapeNonASCII(String(String::Null()))->isNull());
 }
@@ -89,7 +82,7 @@ TEST(URICodecTest, UnescapingDecodesEveryEscapeAtThresholdZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
-    EXPECT_EQ(wide(unescapeURIText(text(c.in), 0)), c.out);
+    EXPECT_EQ(wide(unescapeURIText(stringOf(c.in), 0)), c.out);
   }
   EXPECT_TRUE(unescapeURIText(String(String::Null()), 0)->isNull());
 }
@@ -103,7 +96,7 @@ TEST(URICodecTest, UnescapingAtThreshold128KeepsASCIIEscapes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
-    EXPECT_EQ(wide(unescapeURIText(text(c.in), 128)), c.out);
+    EXPECT_EQ(wide(unescapeURIText(stringOf(c.in), 128)), c.out);
   }
 }
 
@@ -134,7 +127,7 @@ TEST(URICodecTest, DotSegmentsGoWithTheSegmentBeforeThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
-    EXPECT_EQ(wide(removeDotSegments(text(c.in))), c.out);
+    EXPECT_EQ(wide(removeDotSegments(stringOf(c.in))), c.out);
   }
   EXPECT_TRUE(removeDotSegments(String(String::Null()))->isNull());
 }

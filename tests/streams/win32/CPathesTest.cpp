@@ -11,6 +11,7 @@
 #include "core/registry/Services.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/NativePaths.h"
+#include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "text/String.h"
 
@@ -20,23 +21,15 @@
 namespace ovra::win32 {
 namespace {
 
-std::wstring wide(const String& text) {
-  String converted = toWCharString(text);
-  return std::wstring(static_cast<const wchar_t*>(converted->data()),
-                      static_cast<size_t>(converted->byteLength()) / sizeof(wchar_t));
-}
-
-String text(const std::wstring& units) {
-  return String::copyOf(units.data(), static_cast<int>(units.size()));
-}
-
+using testsupport::stringOf;
+using testsupport::wide;
 std::wstring textOf(const IURI& uri) {
   String out;
   return wide(uri.toString(out));
 }
 
 CURI uriOf(const std::wstring& units) {
-  return CURI(text(units));
+  return CURI(stringOf(units));
 }
 
 class CPathesTest : public ::testing::Test {
@@ -47,7 +40,7 @@ protected:
     return wide(pathes->uriToNativePath(uriOf(uri), textForOtherSchemes));
   }
   std::wstring uriText(const std::wstring& path) {
-    return textOf(*pathes->nativePathToURI(text(path)));
+    return textOf(*pathes->nativePathToURI(stringOf(path)));
   }
 };
 
@@ -131,12 +124,12 @@ TEST_F(CPathesTest, APathThatHoldsZeroIsRefused) {
   for (const std::wstring& uri : {std::wstring(L"file:///c:/a%00b.txt"), std::wstring(L"a%00/b"),
                                   std::wstring(L"file:///c:/a\0b", 14)}) {
     SCOPED_TRACE(testing::PrintToString(uri));
-    CURI zero(text(uri));
+    CURI zero(stringOf(uri));
     EXPECT_THROW(pathes->uriToNativePath(zero, true), CURIFormatError);
     EXPECT_FALSE(pathes->exists(zero));
   }
   // A native path that holds it converts, with the escape, and stays refused.
-  P<IURI> uri = pathes->nativePathToURI(text(std::wstring(L"c:\\a\0b", 6)));
+  P<IURI> uri = pathes->nativePathToURI(stringOf(std::wstring(L"c:\\a\0b", 6)));
   EXPECT_EQ(textOf(*uri), L"file:///c:/a%00b");
   EXPECT_THROW(pathes->uriToNativePath(*uri, false), CURIFormatError);
 }
@@ -196,7 +189,7 @@ TEST_F(CPathesTest, ConvertingBackAndForthGivesTheShortForm) {
   };
   for (const Conversion& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.from.substr(0, 40)));
-    P<IURI> uri = pathes->nativePathToURI(text(c.from));
+    P<IURI> uri = pathes->nativePathToURI(stringOf(c.from));
     EXPECT_EQ(wide(pathes->uriToNativePath(*uri, false)), c.to);
   }
 }
@@ -209,10 +202,10 @@ TEST_F(CPathesTest, ExistsOpensFilesOnly) {
   ASSERT_NE(handle, INVALID_HANDLE_VALUE);
   CloseHandle(handle);
 
-  EXPECT_TRUE(pathes->exists(*pathes->nativePathToURI(text(file))));
-  EXPECT_FALSE(pathes->exists(*pathes->nativePathToURI(text(folder.path() + L"\\missing.txt"))));
+  EXPECT_TRUE(pathes->exists(*pathes->nativePathToURI(stringOf(file))));
+  EXPECT_FALSE(pathes->exists(*pathes->nativePathToURI(stringOf(folder.path() + L"\\missing.txt"))));
   // Opening a folder needs backup semantics, which the probe does not ask for.
-  EXPECT_FALSE(pathes->exists(*pathes->nativePathToURI(text(folder.path()))));
+  EXPECT_FALSE(pathes->exists(*pathes->nativePathToURI(stringOf(folder.path()))));
   EXPECT_FALSE(pathes->exists(CURI(String(L"x://h/p"))));
   EXPECT_FALSE(pathes->exists(CURI()));
 }
@@ -237,7 +230,7 @@ TEST_F(CPathesTest, CheckFileName) {
 
   // Control characters and device names are not its business.
   String none(L"");
-  EXPECT_TRUE(pathes->checkFileName(text(std::wstring(L"CON\x01\t\0", 6)), none));
+  EXPECT_TRUE(pathes->checkFileName(stringOf(std::wstring(L"CON\x01\t\0", 6)), none));
   EXPECT_TRUE(pathes->checkFileName(String(L""), none));
   EXPECT_EQ(wide(none), L"");
 }
