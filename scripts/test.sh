@@ -5,19 +5,8 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(dirname "$here")"
-"$here/setup.sh"
-source "$here/env.sh"
-
-build="${QBVNFLAC_BUILD:-$top/build}"
-jobs="$(nproc)"
-
-mkdir -p "$build"
-cmake -S "$top" -B "$build" -G "Unix Makefiles" \
-  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE="${QBVNFLAC_BUILD_TYPE:-RelWithDebInfo}" \
-  -DQBVNFLAC_DEPS="$QBVNFLAC_DEPS" >"$build/configure.log" 2>&1 ||
-  { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j "$jobs"
+# shellcheck source=build.sh
+source "$here/build.sh"
 
 # One persistent wineserver for the whole run: a Wine program whose output goes to a
 # pipe while a fresh wineserver starts in the background keeps that pipe open.
