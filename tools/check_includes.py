@@ -41,7 +41,8 @@ LAYERS = [
     ("streams/", ["core/", "text/", "streams/"],                                 ANY),
     ("win32/",   ["core/", "text/", "streams/", "win32/"],                       ANY),
     ("audio/",   ["core/", "text/", "streams/", "win32/", "audio/"],             ANY),
-    ("tools/",   ["audio/plugin/I*.h"],                            ["windows.h", "STANDARD"]),
+    # The host program: the plug-in's interface headers and its own, nothing of our libraries.
+    ("tools/",   ["audio/plugin/I*.h", "tools/host/"],             ["windows.h", "STANDARD"]),
 ]
 
 # <...> headers          may be included only under
@@ -136,8 +137,8 @@ def check_project(source, header, root):
     if any(matches(p, header) for p in patterns):
         return None
     if folder == "tools/":
-        return "the host program includes only the plug-in's interface headers " \
-               f"({', '.join(patterns)})"
+        return "the host program includes only the plug-in's interface headers and its " \
+               f"own ({', '.join(patterns)})"
     top = header.split("/")[0] + "/"
     if any(p.startswith(top) for p in patterns):
         return f"{folder} may include from {top} only the interface headers on its list"

@@ -14,7 +14,7 @@ CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 HEADERS = [
     "core/object/IBase.h", "text/CString.h", "streams/IURI.h", "streams/CFileStream.h",
     "win32/system/ISystem.h", "win32/system/CSystem.h", "audio/plugin/IPlugin.h",
-    "audio/flac/CFlacDecoder.h",
+    "audio/flac/CFlacDecoder.h", "tools/host/WavWriter.h",
 ]
 
 # folder of the including file, its include line, whether the checker must refuse it
@@ -48,6 +48,8 @@ CASES = [
     ("tools/host",                '#include <windows.h>',                    False),
     ("tools/host",                '#include <cstdio>',                       False),
     ("tools/host",                '#include "audio/plugin/IPlugin.h"',       False),
+    ("tools/host",                '#include "tools/host/WavWriter.h"',       False),
+    ("audio/plugin",              '#include "tools/host/WavWriter.h"',       True),
     ("tools/host",                '#include "audio/flac/CFlacDecoder.h"',    True),
     ("tools/host",                '#include "core/object/IBase.h"',          True),
     ("tools/host",                '#include <objbase.h>',                    True),
