@@ -22,6 +22,7 @@ class IPathes;
 class ISignal;
 class ISignalFactory;
 class ISimpleThreadLocalStorageFactory;
+class IStreamManager;
 class IStringLocalizer;
 class ISystem;
 class IThreadManager;
@@ -30,6 +31,10 @@ class ITimeManager;
 // A win32::CSystem.
 P<ISystem>& getSystem();
 P<ISystem> createSystem();
+
+// A CStreamManager that already holds a win32::CDiskStreamFactory, its only factory.
+P<IStreamManager>& getStreamManager();
+P<IStreamManager> createStreamManager();
 
 // A win32::CPathes, the converter between "file" URIs and Windows paths.
 P<IPathes>& getPathes();

@@ -9,6 +9,7 @@
 #include "core/sync/CThreadLocalStorage.h"
 #include "core/sync/CThreadLocalStorageManager.h"
 #include "core/sync/ISimpleThreadLocalStorageFactory.h"
+#include "streams/IStreamManager.h"
 #include "streams/win32/IPathes.h"
 #include "win32/filesystem/IFileSystemManager.h"
 #include "win32/filesystem/IFileTypesManager.h"
@@ -40,6 +41,7 @@ const std::vector<Kept (*)()>& accessors() {
   static const std::vector<Kept (*)()> all = {
       &ask<ISystem, &getSystem>,
       &ask<IPathes, &getPathes>,
+      &ask<IStreamManager, &getStreamManager>,
       &ask<ITimeManager, &getTimeManager>,
       &ask<IThreadManager, &getThreadManager>,
       &ask<IFileSystemManager, &getFileSystemManager>,
