@@ -1,23 +1,31 @@
 #include "win32/system/CSystem.h"
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "core/errors/CError.h"
+#include "core/errors/CMethodNotImplementedError.h"
 #include "core/object/Cast.h"
 #include "core/registry/Services.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/IPathes.h"
 #include "tests/support/DebugOutputCapture.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestLibrary.h"
 #include "tests/win32/system/MessagePump.h"
+#include "win32/filesystem/IFileTimes.h"
 #include "win32/system/ITimeManager.h"
+#include "win32/system/nativePathToURIViaSystem.h"
 
 namespace ovra::win32 {
 namespace {
@@ -56,6 +64,183 @@ TEST(CSystemTest, UriToNativePathIsThePathConvertersAnswer) {
   EXPECT_TRUE(system->uriToNativePath(file, false) == String(L"c:\\dir\\a b.txt"));
   EXPECT_TRUE(system->uriToNativePath(other, true) == String(L"x://h/p"));
   EXPECT_TRUE(system->uriToNativePath(other, false)->isEmpty());
+}
+
+std::wstring text(const IURI& uri) {
+  String out;
+  uri.toString(out);
+  return static_cast<const wchar_t*>(toWCharString(out)->data());
+}
+
+TEST(CSystemTest, NativePathToURIIsThePathConvertersAnswer) {
+  P<ISystem> system = getSystem();
+  for (const wchar_t* path : {L"C:\\dir\\a b.txt", L"C:\\dir\\", L"\\\\server\\share\\x"}) {
+    const std::wstring expected = text(*getPathes()->nativePathToURI(String(path)));
+    EXPECT_EQ(text(*system->nativePathToURI(String(path))), expected) << path;
+    EXPECT_EQ(text(*nativePathToURIViaSystem(String(path))), expected) << path;
+  }
+}
+
+TEST(CSystemTest, TheApplicationURIIsTheExecutablesFile) {
+  P<CSystem> system = CSystem::create();
+  wchar_t path[4096] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, path, 4096), 0u);
+  P<IURI> application = system->getApplicationURI();
+  ASSERT_NE(application, nullptr);
+  EXPECT_EQ(text(*application), text(*getPathes()->nativePathToURI(String(path))));
+  EXPECT_TRUE(application->isScheme(String("file")));
+  EXPECT_EQ(system->getApplicationURI(), application) << "the system's own URI, not a copy";
+}
+
+// Sets an environment variable for the life of the object, then puts back what was.
+class EnvironmentVariable {
+public:
+  EnvironmentVariable(const wchar_t* name, const std::wstring& value) : name(name) {
+    wchar_t old[32768];
+    const DWORD length = GetEnvironmentVariableW(name, old, 32768);
+    hadValue = length > 0 && length < 32768;
+    if (hadValue) previous.assign(old, length);
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~EnvironmentVariable() { SetEnvironmentVariableW(name, hadValue ? previous.c_str() : nullptr); }
+  EnvironmentVariable(const EnvironmentVariable&) = delete;
+  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+  const wchar_t* name;
+  bool hadValue = false;
+  std::wstring previous;
+};
+
+// Windows takes the temporary folder from TMP.
+TEST(CSystemTest, TheTempFolderIsTheTemporaryPathAsAFolderURI) {
+  P<ISystem> system = getSystem();
+  wchar_t temp[MAX_PATH + 1] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  EXPECT_EQ(text(*system->getTempFolder()), text(*getPathes()->nativePathToURI(String(temp))));
+
+  testsupport::TempFolder folder;
+  // A path that does not fit the first buffer (200 units).
+  std::wstring longPath = folder.path();
+  for (wchar_t c : {L'a', L'b', L'c'}) {
+    longPath += L"\\" + std::wstring(70, c);
+    ASSERT_TRUE(CreateDirectoryW(longPath.c_str(), nullptr));
+  }
+  ASSERT_GE(longPath.size(), 200u);
+  for (const std::wstring& path : {folder.path(), folder.path() + L"\\", longPath}) {
+    EnvironmentVariable tmp(L"TMP", path);
+    P<IURI> uri = system->getTempFolder();
+    EXPECT_TRUE(uri->isFolder()) << path;
+    const std::wstring uriText = text(*uri);
+    EXPECT_EQ(uriText.back(), L'/') << path;
+    std::wstring withSeparator = path;
+    if (withSeparator.back() != L'\\') withSeparator += L'\\';
+    EXPECT_EQ(uriText, text(*getPathes()->nativePathToURI(String(withSeparator.c_str())))) << path;
+  }
+}
+
+TEST(CSystemTest, TheLineSeparatorIsCarriageReturnLineFeed) {
+  P<ISystem> system = getSystem();
+  EXPECT_TRUE(system->getLineSeparator() == String("\r\n"));
+  EXPECT_EQ(&system->getLineSeparator(), &system->getLineSeparator());
+}
+
+// The C runtime's generator is seeded with the multimedia timer's count at construction.
+TEST(CSystemTest, MakingItSeedsTheRuntimesRandomNumbers) {
+  srand(1);
+  const DWORD before = timeGetTime();
+  P<CSystem> system = CSystem::create();
+  const DWORD after = timeGetTime();
+  const int first = rand();
+  bool seeded = false;
+  for (DWORD seed = before; seed <= after && !seeded; ++seed) {
+    srand(seed);
+    seeded = rand() == first;
+  }
+  EXPECT_TRUE(seeded);
+}
+
+TEST(CSystemTest, TheFileTimesAreThoseOfTheFile) {
+  testsupport::TempFolder folder;
+  const std::wstring path = folder.path() + L"\\times.txt";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  // 2001-02-03 02:44:03.082 UTC.
+  const FILETIME written = {0x2B2EB100u, 0x01C08D8Bu};
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+  CloseHandle(file);
+  P<IFileTimes> times =
+      getSystem()->getFileTimes(*getPathes()->nativePathToURI(String(path.c_str())));
+  ASSERT_NE(times, nullptr);
+  const int64_t expected =
+      ((static_cast<int64_t>(written.dwHighDateTime) << 32 | written.dwLowDateTime) -
+       94354848000000000LL) /
+      10000;
+  EXPECT_EQ(times->getLastWriteTime(), expected);
+
+  P<IFileTimes> missing =
+      getSystem()->getFileTimes(*getPathes()->nativePathToURI(String((path + L".gone").c_str())));
+  EXPECT_EQ(missing->getLastWriteTime(), 0);
+}
+
+// Operations that are not there yet say so rather than answer something.
+TEST(CSystemTest, OperationsStillToComeRaiseTheNotImplementedError) {
+  P<CSystem> system = CSystem::create();
+  const CURI uri(String(L"file:///C:/x.txt"));
+  MSG message = {};
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"dispatchToMessageHandlers", [&] { system->dispatchToMessageHandlers(&message); }},
+      {"getProcessId", [&] { system->getProcessId(); }},
+      {"getOSVersion", [&] { system->getOSVersion(); }},
+      {"getSubSystem", [&] { system->getSubSystem(String(L"net")); }},
+      {"getUserName", [&] { system->getUserName(); }},
+      {"createTempFile", [&] { system->createTempFile(String(L"a"), String(L".tmp")); }},
+      {"exists", [&] { system->exists(uri); }},
+      {"moveFile", [&] { system->moveFile(uri, uri, false); }},
+      {"postAction", [&] { system->postAction(nullptr); }},
+      {"requestQuit", [&] { system->requestQuit(); }},
+      {"addWorkLoopListener", [&] { system->addWorkLoopListener(nullptr); }},
+      {"composeURI", [&] { system->composeURI(uri, uri, uri); }},
+      {"getShell32Version", [&] { system->getShell32Version(); }},
+      {"splitIdList", [&] { system->splitIdList(nullptr, nullptr); }},
+      {"isNT6OrLater", [&] { system->isNT6OrLater(); }},
+      {"isRecycleBin", [&] { system->isRecycleBin(uri); }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.name << " answered";
+    } catch (const CMethodNotImplementedError& e) {
+      const std::wstring description =
+          static_cast<const wchar_t*>(toWCharString(e.getDescription())->data());
+      const std::wstring name = static_cast<const wchar_t*>(toWCharString(String(c.name))->data());
+      EXPECT_NE(description.find(L"): " + name + L"."), std::wstring::npos) << description;
+    }
+  }
+}
+
+BOOL CALLBACK countWindow(HWND /*window*/, LPARAM counter) {
+  ++*reinterpret_cast<int*>(counter);
+  return TRUE;
+}
+
+// The windows of this thread that are not child windows.
+int threadWindowCount() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &countWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+TEST(CSystemTest, DestroyingTheSystemTakesItsWindowsAlong) {
+  const int before = threadWindowCount();
+  P<CSystem> system = CSystem::create();
+  EXPECT_EQ(threadWindowCount(), before + 2) << "the message window and the timer's window";
+  system.reset();
+  EXPECT_EQ(threadWindowCount(), before);
 }
 
 // A worker that notes when it works; it may ask another thread to take the system's
@@ -200,6 +385,39 @@ TEST(CSystemTest, DestroyingTheSystemRemovesItsWorkers) {
   EXPECT_EQ(frail->removals, 1);
   EXPECT_EQ(kept->removals, 1);
   EXPECT_EQ(kept->getReferenceCount(), 1);
+}
+
+DWORD WINAPI unloadLibrary(LPVOID library) {
+  static_cast<testsupport::TestLibrary*>(library)->unload();
+  return 0;
+}
+
+// A host loads the DLL, its first open makes the system object (and with it the hidden
+// windows) on this thread, the host releases what it got and unloads the DLL from
+// another thread, where the windows cannot be taken down. The DLL must stay, for the
+// windows' messages still run its code.
+TEST(CSystemTest, UnloadingTheModuleLeavesTheSystemsWindowsWorking) {
+  const wchar_t* const name = L"system_probe.dll";
+  testsupport::TestLibrary library(testsupport::besideTestProgram(name));
+  auto ticks = library.function<int (*)()>("probeTicks");
+  library.function<void (*)()>("probeFirstUse")();
+
+  // The unload must not wait for this thread, which pumps no messages meanwhile; when
+  // it does, pumping lets it end.
+  HANDLE unloader = CreateThread(nullptr, 0, &unloadLibrary, &library, 0, nullptr);
+  ASSERT_NE(unloader, nullptr);
+  const bool returned = WaitForSingleObject(unloader, 10000) == WAIT_OBJECT_0;
+  EXPECT_TRUE(returned) << "FreeLibrary waited for the windows' thread";
+  if (!returned) {
+    testsupport::pumpUntil([&] { return WaitForSingleObject(unloader, 0) == WAIT_OBJECT_0; },
+                           20000);
+  }
+  CloseHandle(unloader);
+
+  ASSERT_NE(GetModuleHandleW(name), nullptr) << "the module went while its windows live";
+  const int before = ticks();
+  EXPECT_TRUE(testsupport::pumpUntil([&] { return ticks() >= before + 3; }, 10000))
+      << "the worker timer still ticks";
 }
 
 }  // namespace

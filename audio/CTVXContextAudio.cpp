@@ -1,0 +1,138 @@
+#include "audio/CTVXContextAudio.h"
+
+#include "audio/common/CBaseDirectories.h"
+#include "audio/common/CLogManager.h"
+#include "core/errors/CInvalidArgError.h"
+#include "core/errors/CMethodNotImplementedError.h"
+#include "core/memory/CMemoryManager.h"
+
+namespace tvx2::audio {
+
+using ovra::IBase;
+using ovra::IURI;
+using ovra::P;
+using ovra::String;
+
+bool CTVXContextAudio::TextOrder::operator()(const String& a, const String& b) const {
+  return a->compare(*b) < 0;
+}
+
+CTVXContextAudio::CTVXContextAudio()
+    : memoryManager(ovra::CMemoryManager::create()),
+      baseDirectories(common::CBaseDirectories::create()),
+      logManager(common::CLogManager::create(String("log"))),
+      flagA(true),
+      flagB(false),
+      options(0),
+      flagC(false) {}
+
+void CTVXContextAudio::setMemoryManager(ovra::IMemoryManager* manager) {
+  memoryManager = P<ovra::IMemoryManager>(manager);
+}
+
+P<ovra::IMemoryManager> CTVXContextAudio::getMemoryManager() {
+  return memoryManager;
+}
+
+void CTVXContextAudio::setFlagB(bool flag) {
+  flagB = flag;
+}
+
+bool CTVXContextAudio::getFlagB() {
+  return flagB;
+}
+
+void CTVXContextAudio::setFlagA(bool flag) {
+  flagA = flag;
+}
+
+bool CTVXContextAudio::getFlagA() {
+  return flagA;
+}
+
+P<common::IBaseDirectories> CTVXContextAudio::getBaseDirectories() {
+  return baseDirectories;
+}
+
+P<common::ILogManager> CTVXContextAudio::getLogManager() {
+  return logManager;
+}
+
+void CTVXContextAudio::setLogManager(common::ILogManager* manager) {
+  logManager = P<common::ILogManager>(manager);
+}
+
+String CTVXContextAudio::getValue(int32_t kind, const IURI& uri) {
+  const auto values = registry.find(kind);
+  if (values == registry.end()) return String(String::Null());
+  const auto value = values->second.find(uri.toASCIIString());
+  if (value == values->second.end()) return String(String::Null());
+  return value->second;
+}
+
+void CTVXContextAudio::setValue(int32_t kind, const IURI& uri, const String& value) {
+  registry[kind][uri.toASCIIString()] = value;
+}
+
+void CTVXContextAudio::addListEntry(const String& entry) {
+  list.push_back(entry);
+}
+
+int32_t CTVXContextAudio::getListCount() {
+  return static_cast<int32_t>(list.size());
+}
+
+String CTVXContextAudio::getListEntry(int32_t index) {
+  if (index < 0 || index >= getListCount()) {
+    throw ovra::CInvalidArgError(String("index outside the list"),
+                                 String("CTVXContextAudio::getListEntry"), this, nullptr);
+  }
+  return list[static_cast<size_t>(index)];
+}
+
+void CTVXContextAudio::clearList() {
+  list.clear();
+}
+
+bool CTVXContextAudio::hasOptions(int32_t mask) {
+  const int64_t bits = mask;
+  return (options & bits) == bits;
+}
+
+void CTVXContextAudio::setOptions(int64_t value) {
+  options = value;
+}
+
+int64_t CTVXContextAudio::getOptions() {
+  return options;
+}
+
+P<IBase> CTVXContextAudio::getOwner() {
+  return owner;
+}
+
+void CTVXContextAudio::setOwner(IBase* object) {
+  owner = P<IBase>(object);
+}
+
+bool CTVXContextAudio::getFlagC() {
+  return flagC;
+}
+
+void CTVXContextAudio::setFlagC(bool flag) {
+  flagC = flag;
+}
+
+void CTVXContextAudio::serialize(ovra::IDataOutStream& /*out*/) const {
+  throw ovra::CMethodNotImplementedError(String("serialize"), this, nullptr);
+}
+
+bool CTVXContextAudio::deserialize(ovra::IDataInStream& /*in*/) {
+  throw ovra::CMethodNotImplementedError(String("deserialize"), this, nullptr);
+}
+
+P<ITVXContextAudio> createTVXContextAudio() {
+  return P<ITVXContextAudio>::adopt(new CTVXContextAudio());
+}
+
+}  // namespace tvx2::audio
