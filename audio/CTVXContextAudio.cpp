@@ -2,8 +2,10 @@
 
 #include "audio/common/CBaseDirectories.h"
 #include "audio/common/CLogManager.h"
+#include "core/errors/CError.h"
 #include "core/errors/CInvalidArgError.h"
-#include "core/errors/CMethodNotImplementedError.h"
+#include "streams/IDataInStream.h"
+#include "streams/IDataOutStream.h"
 #include "core/memory/CMemoryManager.h"
 
 namespace tvx2::audio {
@@ -123,12 +125,63 @@ void CTVXContextAudio::setFlagC(bool flag) {
   flagC = flag;
 }
 
-void CTVXContextAudio::serialize(ovra::IDataOutStream& /*out*/) const {
-  throw ovra::CMethodNotImplementedError(String("serialize"), this, nullptr);
+namespace {
+
+// Counts go in 16 bits; a larger one would read back as another count and the values
+// after it as the wrong fields, so it is refused before anything is written.
+void checkCount(size_t count) {
+  if (count > 0xFFFF) {
+    throw ovra::CError(String("CTVXContextAudio: more than 65535 entries cannot be serialized"),
+                       String(String::Null()));
+  }
 }
 
-bool CTVXContextAudio::deserialize(ovra::IDataInStream& /*in*/) {
-  throw ovra::CMethodNotImplementedError(String("deserialize"), this, nullptr);
+void writeCount(ovra::IDataOutStream& out, size_t count) {
+  out.writeInt16(static_cast<int16_t>(static_cast<uint16_t>(count)));
+}
+
+int32_t readCount(ovra::IDataInStream& in) {
+  return static_cast<uint16_t>(in.readInt16());
+}
+
+}  // namespace
+
+void CTVXContextAudio::serialize(ovra::IDataOutStream& out) const {
+  checkCount(list.size());
+  checkCount(registry.size());
+  for (const auto& kind : registry) checkCount(kind.second.size());
+
+  out.writeBool(flagA);
+  out.writeBool(flagB);
+  out.writeInt64(options);
+  out.writeBool(flagC);
+  writeCount(out, list.size());
+  for (const String& entry : list) out.writeString(entry);
+  writeCount(out, registry.size());
+  for (const auto& kind : registry) {
+    out.writeInt32(kind.first);
+    writeCount(out, kind.second.size());
+    for (const auto& pair : kind.second) {
+      out.writeString(pair.first);
+      out.writeString(pair.second);
+    }
+  }
+}
+
+bool CTVXContextAudio::deserialize(ovra::IDataInStream& in) {
+  flagA = in.readBool();
+  flagB = in.readBool();
+  options = in.readInt64();
+  flagC = in.readBool();
+  for (int32_t i = readCount(in); i > 0; --i) list.push_back(in.readString());
+  for (int32_t kinds = readCount(in); kinds > 0; --kinds) {
+    Values& values = registry[in.readInt32()];
+    for (int32_t i = readCount(in); i > 0; --i) {
+      const String uri = in.readString();
+      values[uri] = in.readString();
+    }
+  }
+  return true;
 }
 
 P<ITVXContextAudio> createTVXContextAudio() {

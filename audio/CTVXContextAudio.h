@@ -49,8 +49,9 @@ public:
   bool getFlagC() override;
   void setFlagC(bool flag) override;
 
-  // Not built yet: both raise CMethodNotImplementedError, since the data streams do
-  // not write flags, 64-bit and 16-bit integers or strings yet.
+  // The flags, the options, the list and the values, not the services or the owner.
+  // serialize throws CError, writing nothing, when a list or map holds more than 65,535
+  // entries (counts are 16-bit); both pass the stream's errors on.
   void serialize(ovra::IDataOutStream& out) const override;
   bool deserialize(ovra::IDataInStream& in) override;
 

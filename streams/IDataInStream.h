@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "streams/IInStream.h"
+#include "text/String.h"
 
 namespace ovra {
 
@@ -17,6 +18,14 @@ public:
   virtual int32_t readInt32() = 0;
   // The next double; the stream's errors as for read.
   virtual double readDouble() = 0;
+  // The next bool; the stream's errors as for read.
+  virtual bool readBool() = 0;
+  // The next signed 16-bit integer; the stream's errors as for read.
+  virtual int16_t readInt16() = 0;
+  // The next signed 64-bit integer; the stream's errors as for read.
+  virtual int64_t readInt64() = 0;
+  // The next text that writeString wrote; the stream's errors as for read.
+  virtual String readString() = 0;
 };
 
 }  // namespace ovra

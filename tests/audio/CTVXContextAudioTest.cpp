@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/errors/CInvalidArgError.h"
-#include "core/errors/CMethodNotImplementedError.h"
+#include "core/errors/CError.h"
 #include "core/memory/CMemoryManager.h"
 #include "core/memory/IMemoryBlock.h"
 #include "core/registry/Services.h"
@@ -121,13 +122,99 @@ TEST(CTVXContextAudioTest, OptionsFlagsAndOwner) {
   EXPECT_EQ(lives.destroyed(), 1);
 }
 
-// The data streams do not yet write the values that the serialized form holds.
-TEST(CTVXContextAudioTest, SerializingIsNotThereYet) {
+P<testsupport::CByteStream> newStream() {
+  return P<testsupport::CByteStream>::adopt(new testsupport::CByteStream());
+}
+
+TEST(CTVXContextAudioTest, ANewContextSerializesAsNew) {
   P<ITVXContextAudio> context = createTVXContextAudio();
-  P<testsupport::CByteStream> stream =
-      P<testsupport::CByteStream>::adopt(new testsupport::CByteStream());
-  EXPECT_THROW(context->serialize(*stream), ovra::CMethodNotImplementedError);
-  EXPECT_THROW(context->deserialize(*stream), ovra::CMethodNotImplementedError);
+  P<testsupport::CByteStream> stream = newStream();
+  context->serialize(*stream);
+  // true, false, the 64-bit options 0, false, no list entry, no kind.
+  const std::vector<unsigned char> expected = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(stream->bytes, expected);
+
+  P<ITVXContextAudio> other = createTVXContextAudio();
+  EXPECT_TRUE(other->deserialize(*stream));
+  EXPECT_TRUE(other->getFlagA());
+  EXPECT_FALSE(other->getFlagB());
+  EXPECT_FALSE(other->getFlagC());
+  EXPECT_EQ(other->getOptions(), 0);
+  EXPECT_EQ(other->getListCount(), 0);
+  EXPECT_TRUE(stream->isEOF());
+}
+
+TEST(CTVXContextAudioTest, DeserializingRestoresAndMergesTheState) {
+  P<ITVXContextAudio> context = createTVXContextAudio();
+  context->setFlagA(false);
+  context->setFlagB(true);
+  context->setFlagC(true);
+  context->setOptions(0x123456789ABCDEF0LL);
+  context->addListEntry(String(L"first"));
+  context->addListEntry(String(L"\u00E9t\u00E9"));
+  const CURI a(String(L"file:///c:/a.flac"));
+  const CURI b(String(L"file:///c:/b.flac"));
+  context->setValue(7, b, String(L"bee"));
+  context->setValue(7, a, String(L"ay"));
+  context->setValue(-2, a, String(L""));
+  P<testsupport::CByteStream> stream = newStream();
+  context->serialize(*stream);
+
+  P<ITVXContextAudio> other = createTVXContextAudio();
+  other->addListEntry(String(L"kept"));
+  other->setValue(7, a, String(L"replaced"));
+  const CURI c(String(L"file:///c:/c.flac"));
+  other->setValue(7, c, String(L"stays"));
+  EXPECT_TRUE(other->deserialize(*stream));
+  EXPECT_TRUE(stream->isEOF());
+  EXPECT_FALSE(other->getFlagA());
+  EXPECT_TRUE(other->getFlagB());
+  EXPECT_TRUE(other->getFlagC());
+  EXPECT_EQ(other->getOptions(), 0x123456789ABCDEF0LL);
+  ASSERT_EQ(other->getListCount(), 3);
+  EXPECT_TRUE(other->getListEntry(0) == String(L"kept")) << "entries read are appended";
+  EXPECT_TRUE(other->getListEntry(2) == String(L"\u00E9t\u00E9"));
+  EXPECT_TRUE(other->getValue(7, a) == String(L"ay"));
+  EXPECT_TRUE(other->getValue(7, b) == String(L"bee"));
+  EXPECT_TRUE(other->getValue(7, c) == String(L"stays"));
+  EXPECT_TRUE(other->getValue(-2, a)->isEmpty());
+  EXPECT_FALSE(other->getValue(-2, a)->isNull());
+}
+
+TEST(CTVXContextAudioTest, KindsAndURIsAreWrittenInAscendingOrder) {
+  P<ITVXContextAudio> context = createTVXContextAudio();
+  const CURI a(String(L"file:///c:/a"));
+  const CURI b(String(L"file:///c:/b"));
+  context->setValue(9, b, String(L"2"));
+  context->setValue(9, a, String(L"1"));
+  context->setValue(3, b, String(L"0"));
+  P<testsupport::CByteStream> stream = newStream();
+  context->serialize(*stream);
+  stream->position = 13;  // past the flags, the options and the empty list
+  EXPECT_EQ(stream->readInt16(), 2);
+  EXPECT_EQ(stream->readInt32(), 3);
+  EXPECT_EQ(stream->readInt16(), 1);
+  EXPECT_TRUE(stream->readString() == String(L"file:///c:/b"));
+  EXPECT_TRUE(stream->readString() == String(L"0"));
+  EXPECT_EQ(stream->readInt32(), 9);
+  EXPECT_EQ(stream->readInt16(), 2);
+  EXPECT_TRUE(stream->readString() == String(L"file:///c:/a"));
+  EXPECT_TRUE(stream->readString() == String(L"1"));
+  EXPECT_TRUE(stream->readString() == String(L"file:///c:/b"));
+}
+
+// A count past 16 bits would read back as another count: nothing is written.
+TEST(CTVXContextAudioTest, MoreEntriesThanACountHoldsAreRefused) {
+  P<ITVXContextAudio> context = createTVXContextAudio();
+  for (int i = 0; i < 65535; ++i) context->addListEntry(String(L"x"));
+  P<testsupport::CByteStream> stream = newStream();
+  context->serialize(*stream);
+  EXPECT_GT(stream->bytes.size(), 65535u);
+
+  context->addListEntry(String(L"x"));
+  P<testsupport::CByteStream> refused = newStream();
+  EXPECT_THROW(context->serialize(*refused), ovra::CError);
+  EXPECT_TRUE(refused->bytes.empty());
 }
 
 }  // namespace

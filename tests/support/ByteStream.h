@@ -11,13 +11,14 @@
 #include "streams/IDataInStream.h"
 #include "streams/IDataOutStream.h"
 #include "streams/IURI.h"
+#include "text/String.h"
 
 namespace testsupport {
 
-// A data stream over a byte vector, integers little-endian, doubles as their eight
-// bytes: writes append, reads go on
-// from where the last read stopped. It records the exact reads it is asked for, so that
-// a test can see how far a deserialize trusted a size.
+// A data stream over a byte vector: integers little-endian, doubles as their eight
+// bytes, bools as one byte, strings as their UTF-16 units after a 32-bit count. Writes
+// append, reads go on from where the last read stopped. It records the exact reads it is
+// asked for, so that a test can see how far a deserialize trusted a size.
 class CByteStream : public ovra::CObject,
                     public virtual ovra::IDataInStream,
                     public virtual ovra::IDataOutStream {
@@ -63,6 +64,29 @@ public:
     read(&value, sizeof value);
     return value;
   }
+  bool readBool() override {
+    unsigned char raw;
+    read(&raw, 1);
+    return raw != 0;
+  }
+  int16_t readInt16() override {
+    unsigned char raw[2];
+    read(raw, 2);
+    return static_cast<int16_t>(raw[0] | (raw[1] << 8));
+  }
+  int64_t readInt64() override {
+    const uint32_t low = static_cast<uint32_t>(readInt32());
+    const uint32_t high = static_cast<uint32_t>(readInt32());
+    return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+  }
+  // UTF-16 units after their count.
+  ovra::String readString() override {
+    const int32_t units = readInt32();
+    if (units < 0) throw ovra::CEndOfStreamError();
+    std::vector<wchar_t> text(static_cast<size_t>(units) + 1);
+    read(text.data(), units * 2);
+    return ovra::String::copyOf(text.data(), units);
+  }
 
   void write(const void* data, int32_t count) override {
     const unsigned char* from = static_cast<const unsigned char*>(data);
@@ -78,6 +102,21 @@ public:
       bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i)));
   }
   void writeDouble(double value) override { write(&value, sizeof value); }
+  void writeBool(bool value) override { bytes.push_back(value ? 1 : 0); }
+  void writeInt16(int16_t value) override {
+    bytes.push_back(static_cast<unsigned char>(value & 0xFF));
+    bytes.push_back(static_cast<unsigned char>((static_cast<uint16_t>(value) >> 8) & 0xFF));
+  }
+  void writeInt64(int64_t value) override {
+    writeInt32(static_cast<int32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu));
+    writeInt32(static_cast<int32_t>(static_cast<uint64_t>(value) >> 32));
+  }
+  void writeString(const ovra::String& value) override {
+    const ovra::String utf16 = ovra::toWCharString(value);
+    const int32_t units = utf16->byteLength() / 2;
+    writeInt32(units);
+    write(utf16->data(), units * 2);
+  }
 
   std::vector<unsigned char> bytes;
   size_t position = 0;
