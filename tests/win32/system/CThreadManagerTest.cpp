@@ -83,6 +83,12 @@ TEST(CThreadManagerTest, AThreadRunsItsBodyAndDropsItsStorageAtTheEnd) {
   EXPECT_EQ(lives.destroyed(), 1);
   thread->join(-1);
   thread->join(5);
+  // The ended thread may still hold the thread object, and with it the body, for a
+  // moment after its finished signal: the counter must outlive the body.
+  thread = nullptr;
+  body = nullptr;
+  for (int i = 0; i < 500 && lives.destroyed() < 2; ++i) Sleep(10);
+  EXPECT_EQ(lives.destroyed(), 2);
 }
 
 TEST(CThreadManagerTest, ARunningThreadKeepsItselfAndAHeldBodyAlive) {
