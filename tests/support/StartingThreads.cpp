@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 namespace testsupport {
@@ -45,12 +46,14 @@ long otherThreads() {
 }  // namespace
 
 bool waitForStartingThreads(unsigned long timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  // A steady clock, not the tick count, which can lag far behind under Wine.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     const long others = otherThreads();
     if (others < 0) return false;
     if (others <= runningThreads.load()) return true;
-    if (GetTickCount64() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     Sleep(1);
   }
 }
