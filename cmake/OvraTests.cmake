@@ -5,7 +5,7 @@
 function(ovra_add_test name)
   add_executable(${name} ${ARGN})
   target_compile_options(${name} PRIVATE ${QBVNFLAC_WARNINGS})
-  target_link_libraries(${name} PRIVATE ovra_test_support ovra GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ovra_test_main ovra_test_support ovra)
   add_test(NAME ${name} COMMAND ${name})
   file(RELATIVE_PATH below_tests "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REGEX REPLACE "/.*" "" layer "${below_tests}")

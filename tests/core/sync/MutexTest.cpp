@@ -11,6 +11,7 @@
 
 #include "core/errors/CException.h"
 #include "core/sync/CMutexLock.h"
+#include "tests/support/StartingThreads.h"
 #include "text/String.h"
 
 namespace ovra {
@@ -203,5 +204,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == ovra::kHoldArgument)
     return ovra::holdNamedMutex(argv[2]);
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  testsupport::waitForStartingThreadsBeforeExit();
+  return result;
 }

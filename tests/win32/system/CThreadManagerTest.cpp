@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "core/errors/CError.h"
@@ -36,9 +37,12 @@ TEST(CThreadManagerTest, TellsTheCallingThreadsId) {
 }
 
 TEST(CThreadManagerTest, SleepSuspendsTheCallingThread) {
-  const DWORD start = GetTickCount();
+  // A steady clock, not GetTickCount: under Wine the tick count can lag far behind while
+  // the machine is busy.
+  const auto start = std::chrono::steady_clock::now();
   getThreadManager()->sleep(60);
-  EXPECT_GE(GetTickCount() - start, 40u);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 40);
 }
 
 // A thread body: keeps an object in thread-local storage and waits for its go.
@@ -83,6 +87,12 @@ TEST(CThreadManagerTest, AThreadRunsItsBodyAndDropsItsStorageAtTheEnd) {
   EXPECT_EQ(lives.destroyed(), 1);
   thread->join(-1);
   thread->join(5);
+  // The ended thread may still hold the thread object, and with it the body, for a
+  // moment after its finished signal: the counter must outlive the body.
+  thread = nullptr;
+  body = nullptr;
+  for (int i = 0; i < 500 && lives.destroyed() < 2; ++i) Sleep(10);
+  EXPECT_EQ(lives.destroyed(), 2);
 }
 
 TEST(CThreadManagerTest, ARunningThreadKeepsItselfAndAHeldBodyAlive) {
