@@ -250,7 +250,7 @@ public:
   explicit CTickWorker(int32_t interval) : interval(interval) {}
 
   void work() override {
-    ticks.push_back(GetTickCount64());
+    ticks.push_back(testsupport::steadyMilliseconds());
     if (lockProbe) {
       // Another thread takes the system's lock: it would wait for the pass to end if
       // the pass held it while this worker works.

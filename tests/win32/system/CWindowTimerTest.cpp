@@ -21,7 +21,7 @@ public:
 
   void onTimer(CWindowTimer* timer) override {
     log.push_back(name);
-    ticks.push_back(GetTickCount64());
+    ticks.push_back(testsupport::steadyMilliseconds());
     if (removeItself) timer->removeTimerListener(this);
     if (throwError) throw CError(String("tick failed"), String(String::Null()));
   }
