@@ -371,8 +371,10 @@ void CFLACSource::setProperties(ovra::IBase*) {}
 P<audio::IAudioChunk> CFLACSource::getNextAudioChunk() {
   if (isEOF()) throw common::CTVXEOFError(String("CFLACSource::getNextAudioChunk()"));
   while (nextFrame == readyFrames.size()) {
-    if (decoderState() >= FLAC__STREAM_DECODER_END_OF_STREAM) return nullptr;
+    // An error that came with the end (a stream cut inside a frame) is raised before the
+    // end is told.
     checkDecoderError();
+    if (decoderState() >= FLAC__STREAM_DECODER_END_OF_STREAM) return nullptr;
     const bool decoded = FLAC__stream_decoder_process_single(flacOf(decoder));
     rethrowCallbackError();
     if (!decoded) checkDecoderError();
