@@ -41,6 +41,8 @@ LAYERS = [
     ("streams/", ["core/", "text/", "streams/"],                                 ANY),
     ("win32/",   ["core/", "text/", "streams/", "win32/"],                       ANY),
     ("audio/",   ["core/", "text/", "streams/", "win32/", "audio/"],             ANY),
+    # The plug-in DLL: the host boundary and the media framework below it.
+    ("dll/",     ["core/", "text/", "streams/", "win32/", "audio/"],             ANY),
     # The host program: the plug-in's interface headers and its own, nothing of our libraries.
     ("tools/",   ["audio/plugin/I*.h", "tools/host/"],             ["windows.h", "STANDARD"]),
 ]

@@ -4,6 +4,8 @@
 #include "tests/tools/host/FakeAudioSource.h"
 #include "tools/host/WavWriter.h"
 
+#include "tests/support/DecodedFlac.h"
+#include "tests/support/FlacFileMaker.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLibrary.h"
 
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -124,6 +127,29 @@ TEST_F(Flac2WavTest, WritesThePcmThePluginDelivers) {
   EXPECT_EQ(std::string::npos, outcome.out.find("100%"));
   EXPECT_EQ("", outcome.err);  // nothing left unreleased either
   EXPECT_TRUE(readText(wav) == expectedWav(fake::kLength));
+}
+
+// The real plug-in, qbvnFLAC.dll beside flac2wav.exe, decodes a FLAC file as libFLAC does.
+TEST_F(Flac2WavTest, TheRealPluginDecodesAFlacFileAsLibFlacDoes) {
+  const std::wstring flac = folder.path() + L"\\a.flac";
+  testsupport::FlacFileMaker(44100, 2, 16, 3 * 44100).write(flac);
+  const std::vector<int16_t> pcm = testsupport::decodeFlacFile(flac).pcm16();
+  const Outcome outcome = flac2wav({flac, wav});
+  EXPECT_EQ(0u, outcome.exitCode) << outcome.err;
+  EXPECT_EQ("", outcome.err);
+  for (const std::string& line : {
+           std::string("plug-in \"FlacAudioSource\""),
+           std::string("file types FLAC (.flac)\n"),
+           std::string("duration 3.000 s, length 529200 bytes\n"),
+           std::string("format 2 channels, 16 bits, 44100 Hz\n"),
+           std::string("wrote 529200 bytes of PCM (3.000 s)"),
+       })
+    EXPECT_NE(std::string::npos, outcome.out.find(line)) << line << "\nin:\n" << outcome.out;
+  const std::array<uint8_t, 44> header = WavWriter::header({2, 16, 44100}, pcm.size() * 2);
+  std::string expected(header.begin(), header.end());
+  expected.resize(header.size() + pcm.size() * 2);
+  std::memcpy(&expected[header.size()], pcm.data(), pcm.size() * 2);
+  EXPECT_TRUE(readText(wav) == expected);
 }
 
 TEST_F(Flac2WavTest, AFailedReadIsReportedAndTheWavKeepsWhatCameBefore) {

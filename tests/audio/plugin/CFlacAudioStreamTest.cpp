@@ -1,0 +1,418 @@
+// The audio stream of the real qbvnFLAC.dll, loaded as a host loads it: FLAC files made
+// with libFLAC's encoder, read as 44,100 Hz 16-bit stereo and compared with libFLAC's
+// own decode; duration, length, skips, restarts, the end of the data, the error flag,
+// and null pointers from the host.
+#include "audio/plugin/IHVFAudioSource.h"
+#include "audio/plugin/IHVFAudioStream.h"
+#include "audio/plugin/IHVFFileType.h"
+#include "audio/plugin/IHVFFileTypeSet.h"
+#include "tests/audio/plugin/PluginTestSupport.h"
+
+#include "tests/support/DecodedFlac.h"
+#include "tests/support/FlacFileMaker.h"
+#include "tests/support/TempFolder.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plugintest::fileUri;
+using plugintest::Plugin;
+using plugintest::Ref;
+using testsupport::decodeFlacFile;
+using testsupport::FlacFileMaker;
+using testsupport::FlacLayout;
+using testsupport::TempFolder;
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr UINT32 kSecond = 176400;
+
+Bytes bytesOf(const std::vector<int16_t>& samples) {
+  Bytes bytes(samples.size() * 2);
+  if (!samples.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
+  return bytes;
+}
+
+Bytes slice(const Bytes& bytes, size_t from, size_t count) {
+  return Bytes(bytes.begin() + from, bytes.begin() + from + count);
+}
+
+// The format triple that every read reports.
+void expectHostFormat(const UINT32 format[HVF_FORMAT_FIELDS]) {
+  EXPECT_EQ(2u, format[HVF_FORMAT_CHANNELS]);
+  EXPECT_EQ(16u, format[HVF_FORMAT_BITS_PER_SAMPLE]);
+  EXPECT_EQ(44100u, format[HVF_FORMAT_SAMPLE_RATE]);
+}
+
+// What reading a stream to its end gave: the PCM of the successful reads, and how many
+// reads failed on the way.
+struct ReadOutcome {
+  Bytes pcm;
+  int failures = 0;
+};
+
+// Reads pieces of `piece` bytes until a read brings none; a failed read goes on to the
+// next. Every successful read must report the host format; a failed one must leave
+// `got` at 0.
+ReadOutcome readToEnd(IHVFAudioStream* stream, UINT32 piece) {
+  ReadOutcome outcome;
+  Bytes buffer(piece);
+  for (int reads = 0; reads < 100000; ++reads) {
+    UINT32 got = 12345, format[HVF_FORMAT_FIELDS] = {};
+    const HRESULT result = stream->Read(buffer.data(), piece, &got, format);
+    if (result != S_OK) {
+      EXPECT_EQ(E_FAIL, result);
+      EXPECT_EQ(0u, got);
+      if (++outcome.failures > 100) break;
+      continue;
+    }
+    expectHostFormat(format);
+    EXPECT_LE(got, piece);
+    if (got == 0) return outcome;
+    outcome.pcm.insert(outcome.pcm.end(), buffer.begin(), buffer.begin() + got);
+  }
+  ADD_FAILURE() << "the reads did not come to an end";
+  return outcome;
+}
+
+UINT32 isEnd(IHVFAudioStream* stream) {
+  UINT32 end = 99;
+  EXPECT_EQ(S_OK, stream->IsEnd(&end));
+  return end;
+}
+
+UINT32 hasError(IHVFAudioStream* stream) {
+  UINT32 error = 99;
+  EXPECT_EQ(S_OK, stream->HasError(&error));
+  return error;
+}
+
+// One read of `bytes` bytes; `got` of a successful read.
+Bytes readSome(IHVFAudioStream* stream, UINT32 bytes, HRESULT expected = S_OK) {
+  Bytes buffer(bytes);
+  UINT32 got = 0, format[HVF_FORMAT_FIELDS] = {};
+  EXPECT_EQ(expected, stream->Read(buffer.data(), bytes, &got, format));
+  buffer.resize(got);
+  return buffer;
+}
+
+UINT32 skipSecond(IHVFAudioStream* stream) {
+  UINT32 got = 12345, format[HVF_FORMAT_FIELDS] = {};
+  EXPECT_EQ(S_OK, stream->SkipSecond(&got, format));
+  expectHostFormat(format);
+  return got;
+}
+
+class CFlacAudioStreamTest : public ::testing::Test {
+protected:
+  CFlacAudioStreamTest() : source(plugin.createSource()) {}
+
+  // A FLAC file of sines, written into the folder.
+  std::wstring write(const std::wstring& name, const FlacFileMaker& maker,
+                     FlacLayout* layout = nullptr) {
+    const std::wstring path = folder.path() + L"\\" + name;
+    const FlacLayout written = maker.write(path);
+    if (layout) *layout = written;
+    return path;
+  }
+  std::wstring write(const std::wstring& name, uint32_t rate, uint32_t channels, uint32_t bits,
+                     uint64_t frames) {
+    return write(name, FlacFileMaker(rate, channels, bits, frames));
+  }
+
+  Ref<IHVFAudioStream> open(const std::wstring& path) {
+    Ref<IHVFAudioStream> stream;
+    EXPECT_EQ(S_OK, source->OpenStream(fileUri(path).c_str(), stream.out()));
+    return stream;
+  }
+
+  TempFolder folder;
+  Plugin plugin;
+  Ref<IHVFAudioSource> source;
+};
+
+TEST_F(CFlacAudioStreamTest, ItDeliversA44100Hz16BitStereoFileAsLibFlacDecodesIt) {
+  // 10.5 seconds.
+  const std::wstring path = write(L"a.flac", 44100, 2, 16, 463050);
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  UINT64 milliseconds = 0, length = 0;
+  ASSERT_EQ(S_OK, stream->GetDurationMs(&milliseconds));
+  EXPECT_EQ(10500u, milliseconds);
+  ASSERT_EQ(S_OK, stream->GetLength(&length));
+  EXPECT_EQ(1852200u, length);
+  EXPECT_EQ(0u, isEnd(stream.get()));
+
+  // Pieces that split samples and frames anywhere.
+  const ReadOutcome outcome = readToEnd(stream.get(), 9999);
+  EXPECT_EQ(0, outcome.failures);
+  EXPECT_EQ(1852200u, outcome.pcm.size());
+  EXPECT_TRUE(outcome.pcm == bytesOf(decodeFlacFile(path).pcm16()));
+  EXPECT_EQ(1u, isEnd(stream.get()));
+  EXPECT_EQ(0u, hasError(stream.get()));
+  // At the end every read succeeds with nothing.
+  EXPECT_TRUE(readSome(stream.get(), 4000).empty());
+}
+
+TEST_F(CFlacAudioStreamTest, TheEndShowsOnceTheDecoderHasMetIt) {
+  const std::wstring path = write(L"a.flac", 44100, 2, 16, 44100);
+  const Bytes expected = bytesOf(decodeFlacFile(path).pcm16());
+  ASSERT_EQ(kSecond, expected.size());
+
+  // Exactly what remains: all of it, but the decoder has not yet read past the last frame.
+  Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  EXPECT_TRUE(readSome(stream.get(), kSecond) == expected);
+  EXPECT_EQ(0u, isEnd(stream.get()));
+  EXPECT_TRUE(readSome(stream.get(), kSecond).empty());
+  EXPECT_EQ(1u, isEnd(stream.get()));
+
+  // More than remains: the rest, and the end at once.
+  stream = open(path);
+  ASSERT_TRUE(stream);
+  EXPECT_TRUE(readSome(stream.get(), kSecond + 100) == expected);
+  EXPECT_EQ(1u, isEnd(stream.get()));
+
+  // More than a signed 32-bit count can say: as much as there is.
+  stream = open(path);
+  ASSERT_TRUE(stream);
+  Bytes buffer(kSecond + 100);
+  UINT32 got = 0, format[HVF_FORMAT_FIELDS] = {};
+  ASSERT_EQ(S_OK, stream->Read(buffer.data(), 0xFFFFFFFFu, &got, format));
+  EXPECT_EQ(kSecond, got);
+  buffer.resize(got);
+  EXPECT_TRUE(buffer == expected);
+  EXPECT_EQ(0u, hasError(stream.get()));
+}
+
+TEST_F(CFlacAudioStreamTest, SkipSecondSkipsOneSecondAndOnlyWhatRemainsAtTheEnd) {
+  // 2.5 seconds.
+  const std::wstring path = write(L"a.flac", 44100, 2, 16, 110250);
+  const Bytes expected = bytesOf(decodeFlacFile(path).pcm16());
+
+  Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(kSecond, skipSecond(stream.get()));
+  EXPECT_TRUE(readSome(stream.get(), 1000) == slice(expected, kSecond, 1000));
+
+  stream = open(path);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(kSecond, skipSecond(stream.get()));
+  EXPECT_EQ(kSecond, skipSecond(stream.get()));
+  EXPECT_EQ(kSecond / 2, skipSecond(stream.get()));
+  EXPECT_EQ(0u, skipSecond(stream.get()));
+  EXPECT_EQ(1u, isEnd(stream.get()));
+  EXPECT_EQ(0u, hasError(stream.get()));
+}
+
+TEST_F(CFlacAudioStreamTest, ResetStartsAgainAtTheBeginning) {
+  const std::wstring path = write(L"a.flac", 44100, 2, 16, 88200);
+  const Bytes expected = bytesOf(decodeFlacFile(path).pcm16());
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  EXPECT_TRUE(readSome(stream.get(), 50000) == slice(expected, 0, 50000));
+  ASSERT_EQ(S_OK, stream->Reset());
+  EXPECT_TRUE(readToEnd(stream.get(), 65536).pcm == expected);
+  EXPECT_EQ(1u, isEnd(stream.get()));
+  ASSERT_EQ(S_OK, stream->Reset());
+  EXPECT_EQ(0u, isEnd(stream.get()));
+  EXPECT_EQ(kSecond, skipSecond(stream.get()));
+  EXPECT_TRUE(readToEnd(stream.get(), 4096).pcm == slice(expected, kSecond, kSecond));
+}
+
+// The file can no longer be opened (its folder was renamed while the stream holds it):
+// Reset fails, sets the flag, and the old pipeline reads on from where it was. Wine lets
+// a folder be renamed while a file in it is open; Windows does not.
+TEST_F(CFlacAudioStreamTest, AResetThatCannotOpenTheFileKeepsTheOldPipeline) {
+  const std::wstring sub = folder.path() + L"\\sub";
+  ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+  const std::wstring path = write(L"sub\\a.flac", 44100, 2, 16, 88200);
+  const Bytes expected = bytesOf(decodeFlacFile(path).pcm16());
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  EXPECT_TRUE(readSome(stream.get(), 50000) == slice(expected, 0, 50000));
+  if (!MoveFileW(sub.c_str(), (folder.path() + L"\\moved").c_str()))
+    GTEST_SKIP() << "the folder of an open file cannot be renamed here";
+
+  EXPECT_EQ(E_FAIL, stream->Reset());
+  EXPECT_EQ(1u, hasError(stream.get()));
+  EXPECT_TRUE(readToEnd(stream.get(), 65536).pcm ==
+              slice(expected, 50000, expected.size() - 50000));
+  EXPECT_EQ(1u, hasError(stream.get()));
+}
+
+// A frame damaged in the middle of the file: the read that meets it fails and sets the
+// flag; reading goes on with libFLAC's own recovery, and in the end the reads have
+// delivered what libFLAC itself decodes of the file. Reset clears the flag.
+TEST_F(CFlacAudioStreamTest, ADamagedFrameFailsItsReadAndSetsTheErrorFlagUntilReset) {
+  FlacLayout layout;
+  const std::wstring path = write(L"a.flac", FlacFileMaker(44100, 2, 16, 132300), &layout);
+  ASSERT_GT(layout.frameStarts.size(), 20u);
+  testsupport::damageFile(path, layout.frameStarts[16] + 200, 32);
+  const testsupport::DecodedFlac reference = decodeFlacFile(path);
+  ASSERT_FALSE(reference.errors.empty());
+
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(0u, hasError(stream.get()));
+  const ReadOutcome outcome = readToEnd(stream.get(), 16384);
+  EXPECT_GE(outcome.failures, 1);
+  EXPECT_TRUE(outcome.pcm == bytesOf(reference.pcm16()));
+  EXPECT_EQ(1u, hasError(stream.get()));
+  EXPECT_EQ(1u, isEnd(stream.get()));
+
+  ASSERT_EQ(S_OK, stream->Reset());
+  EXPECT_EQ(0u, hasError(stream.get()));
+  EXPECT_TRUE(readSome(stream.get(), 16 * 16384) ==
+              slice(bytesOf(reference.pcm16()), 0, 16 * 16384));
+  EXPECT_EQ(0u, hasError(stream.get()));
+}
+
+// A file cut in the middle of a frame ends with the last whole frame, as libFLAC decodes it.
+TEST_F(CFlacAudioStreamTest, ATruncatedFileEndsWhereItsFramesEnd) {
+  FlacLayout layout;
+  const std::wstring path = write(L"a.flac", FlacFileMaker(44100, 2, 16, 88200), &layout);
+  ASSERT_GT(layout.frameStarts.size(), 12u);
+  testsupport::truncateFile(path, layout.frameStarts[12] + 300);
+  const Bytes expected = bytesOf(decodeFlacFile(path).pcm16());
+  ASSERT_GE(expected.size(), 12u * 4096 * 4);
+
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  const ReadOutcome outcome = readToEnd(stream.get(), 10000);
+  EXPECT_TRUE(outcome.pcm == expected) << outcome.pcm.size() << " bytes, not " << expected.size();
+  EXPECT_EQ(1u, isEnd(stream.get()));
+}
+
+// Two seconds of other formats: the stream converts them to 44,100 Hz 16-bit stereo.
+TEST_F(CFlacAudioStreamTest, OtherFormatsAreDeliveredAs44100Hz16BitStereo) {
+  struct Case {
+    uint32_t rate, channels, bits;
+  };
+  const Case cases[] = {{44100, 1, 16}, {44100, 2, 8},  {44100, 2, 12},
+                        {44100, 2, 24}, {48000, 2, 16}, {44100, 6, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels, " +
+                 std::to_string(c.bits) + " bits");
+    const std::wstring path = write(L"a.flac", c.rate, c.channels, c.bits, 2 * c.rate);
+    const Ref<IHVFAudioStream> stream = open(path);
+    ASSERT_TRUE(stream);
+    UINT64 milliseconds = 0, length = 0;
+    ASSERT_EQ(S_OK, stream->GetDurationMs(&milliseconds));
+    EXPECT_EQ(2000u, milliseconds);
+    ASSERT_EQ(S_OK, stream->GetLength(&length));
+    EXPECT_EQ(2 * kSecond, length);
+    const ReadOutcome outcome = readToEnd(stream.get(), 8192);
+    EXPECT_EQ(0, outcome.failures);
+    EXPECT_EQ(0u, hasError(stream.get()));
+    ASSERT_EQ(0u, outcome.pcm.size() % 4);
+
+    const size_t frames = outcome.pcm.size() / 4;
+    std::vector<int16_t> pcm(frames * 2);
+    std::memcpy(pcm.data(), outcome.pcm.data(), outcome.pcm.size());
+    if (c.rate == 44100 && c.bits == 16 && c.channels > 2) {
+      // Front left and right are kept as they are; no converter is needed.
+      const std::vector<int16_t> all = decodeFlacFile(path).pcm16();
+      std::vector<int16_t> front;
+      for (size_t i = 0; i < all.size(); i += c.channels)
+        front.insert(front.end(), {all[i], all[i + 1]});
+      EXPECT_TRUE(pcm == front);
+      continue;
+    }
+    // Converted: close to the length (the converter may hold back a few samples), and the
+    // signal of the file's first channels, at 44,100 Hz and at the full 16-bit level.
+    EXPECT_NEAR(double(2 * kSecond), double(outcome.pcm.size()), 4.0 * 256);
+    for (uint32_t channel = 0; channel < 2; ++channel) {
+      const uint32_t from = c.channels == 1 ? 0 : channel;
+      double both = 0, ours = 0, theirs = 0;
+      for (size_t i = 0; i < frames; ++i) {
+        const double got = pcm[2 * i + channel];
+        const double want = FlacFileMaker::sine(i, from, 44100, 16);
+        both += got * want;
+        ours += got * got;
+        theirs += want * want;
+      }
+      SCOPED_TRACE("channel " + std::to_string(channel));
+      EXPECT_GT(both / std::sqrt(ours * theirs), 0.99);
+      EXPECT_NEAR(1.0, std::sqrt(ours / theirs), 0.05);
+    }
+  }
+}
+
+TEST_F(CFlacAudioStreamTest, AFreshStreamFollowsComsRulesAndItsReservedSlotsDoNothing) {
+  const Ref<IHVFAudioStream> stream = open(write(L"a.flac", 44100, 2, 16, 4410));
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(0u, hasError(stream.get()));
+  UINT32 value = 99;
+  EXPECT_EQ(S_OK, stream->Method10(&value));
+  EXPECT_EQ(0u, value);
+  EXPECT_EQ(S_OK, stream->Method8(7));
+  EXPECT_EQ(S_OK, stream->Method9(7, 8));
+  EXPECT_EQ(S_OK, stream->Method13());
+
+  for (const IID* iid : {&IID_IHVFAudioSource, &IID_IHVFFileTypeSet, &IID_IHVFFileType}) {
+    void* out = &out;
+    EXPECT_EQ(E_NOINTERFACE, stream->QueryInterface(*iid, &out));
+    EXPECT_EQ(nullptr, out);
+  }
+  for (const IID* iid : {&IID_IUnknown, &IID_IHVFAudioStream}) {
+    void* out = nullptr;
+    ASSERT_EQ(S_OK, stream->QueryInterface(*iid, &out));
+    EXPECT_EQ(stream.get(), out);
+    EXPECT_EQ(1u, stream->Release());
+  }
+  EXPECT_EQ(2u, stream->AddRef());
+  EXPECT_EQ(1u, stream->Release());
+}
+
+TEST_F(CFlacAudioStreamTest, NullPointersAreRefusedWithoutWritingOrSettingTheFlag) {
+  const std::wstring path = write(L"a.flac", 44100, 2, 16, 44100);
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  Bytes buffer(kSecond);
+  UINT32 got = 77, format[HVF_FORMAT_FIELDS] = {5, 6, 7};
+  struct Case {
+    const char* call;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"QueryInterface", stream->QueryInterface(IID_IUnknown, nullptr)},
+      {"Read(buffer null)", stream->Read(nullptr, 100, &got, format)},
+      {"Read(got null)", stream->Read(buffer.data(), 100, nullptr, format)},
+      {"Read(format null)", stream->Read(buffer.data(), 100, &got, nullptr)},
+      {"SkipSecond(got null)", stream->SkipSecond(nullptr, format)},
+      {"SkipSecond(format null)", stream->SkipSecond(&got, nullptr)},
+      {"GetDurationMs", stream->GetDurationMs(nullptr)},
+      {"GetLength", stream->GetLength(nullptr)},
+      {"Method10", stream->Method10(nullptr)},
+      {"IsEnd", stream->IsEnd(nullptr)},
+      {"HasError", stream->HasError(nullptr)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(E_INVALIDARG, c.result) << c.call;
+  EXPECT_EQ(77u, got);
+  EXPECT_EQ(5u, format[0]);
+  EXPECT_EQ(0u, hasError(stream.get()));
+  // Nothing was read or skipped either.
+  EXPECT_TRUE(readSome(stream.get(), kSecond) == bytesOf(decodeFlacFile(path).pcm16()));
+}
+
+// Streams hold no reference to their source, nor it to them.
+TEST_F(CFlacAudioStreamTest, AStreamOutlivesItsSource) {
+  const std::wstring path = write(L"a.flac", 44100, 2, 16, 44100);
+  Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(0u, source.detach()->Release());
+  EXPECT_TRUE(readToEnd(stream.get(), 4096).pcm == bytesOf(decodeFlacFile(path).pcm16()));
+  EXPECT_EQ(0u, stream.detach()->Release());
+}
+
+}  // namespace
