@@ -278,6 +278,9 @@ String CFLACSource::startDecoder() {
   if (!(duration > 0.0)) return withURI("CFLACSource::open() - failed to read duration in %s");
   if (decoderErrorPending) return takeDecoderError();
 
+  // A new converter for each open, since one keeps its time line; none when the file no
+  // longer needs one.
+  converter = nullptr;
   if (sourceSampleRate != requestedSampleRate || sourceChannels != requestedChannels ||
       sourceBytesPerSample != requestedBytesPerSample)
     converter = samplerateconverter::CSampleRateConverter::create(

@@ -1,5 +1,3 @@
-#include "audio/flac/CFLACSource.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -22,6 +20,7 @@
 #include "audio/IAudioChunk.h"
 #include "audio/common/CTVXEOFError.h"
 #include "audio/common/CTVXError.h"
+#include "audio/flac/CFLACSource.h"
 #include "core/errors/CError.h"
 #include "core/errors/CFileNotFoundError.h"
 #include "core/memory/CMemoryManager.h"
@@ -121,13 +120,17 @@ Delivered decodeAll(CFLACSource& source) {
 }
 
 class CFLACSourceTest : public ::testing::Test {
-protected:
-  std::wstring path(const wchar_t* name) const { return folder.path() + L"\\" + name; }
+ protected:
+  std::wstring path(const wchar_t* name) const {
+    return folder.path() + L"\\" + name;
+  }
 
   P<ovra::IURI> uriOf(const std::wstring& file) const {
     return ovra::nativePathToURI(testsupport::stringOf(file));
   }
-  std::string textOf(const std::wstring& file) const { return utf8(uriOf(file)->toASCIIString()); }
+  std::string textOf(const std::wstring& file) const {
+    return utf8(uriOf(file)->toASCIIString());
+  }
 
   P<CFLACSource> sourceFor(const std::wstring& file, int32_t rate = 44100, int32_t channels = 2,
                            int32_t bytes = 2) {
@@ -238,8 +241,7 @@ TEST_F(CFLACSourceTest, SamplesAreWidenedToWholeBytesFromTheTop) {
     EXPECT_TRUE(got.errors.empty());
     EXPECT_EQ(got.bytes, pcmOf(justified, bytes));
     // No converter: the stamps are the ends of the frames.
-    ASSERT_FALSE(got.stamps.empty());
-    EXPECT_DOUBLE_EQ(got.stamps[0], kFrameSeconds);
+    EXPECT_DOUBLE_EQ(got.stamps.empty() ? 0.0 : got.stamps[0], kFrameSeconds);
   }
 }
 
@@ -316,6 +318,10 @@ TEST_F(CFLACSourceTest, OtherRatesAndSampleSizesAreConverted) {
     expectStartStamps(got);
     EXPECT_GT(got.bytes.size(), 4u * 43000);
     EXPECT_LE(got.bytes.size(), 4u * 44100);
+    // Opened again, the source starts a new time line.
+    source->close();
+    source->open();
+    EXPECT_EQ(source->getNextAudioChunk()->getTimestamp(), 0.0);
   }
 }
 
@@ -388,6 +394,7 @@ TEST_F(CFLACSourceTest, DamagedStreamsReportEachErrorAndGoOn) {
     P<CFLACSource> source = sourceFor(file);
     source->open();
     const Delivered got = decodeAll(*source);
+    EXPECT_EQ(got.bytes.size(), reference.samples.size() * 2);
     EXPECT_EQ(samples16(got.bytes), reference.pcm16());
     EXPECT_EQ(got.errors.empty(), reference.errors.empty());
     EXPECT_LE(got.errors.size(), reference.errors.size());
@@ -433,9 +440,8 @@ TEST_F(CFLACSourceTest, AFrameUnlikeTheStreamIsStoredInTheStreamsFormatAndReport
     std::vector<int32_t> expected = testsupport::decodeFlacFile(stereo).samples;
     for (uint64_t i = 3 * 4096; i < 4 * 4096; ++i)
       for (uint32_t ch = 0; ch < 2; ++ch)
-        expected[2 * i + ch] = ch < c.channels
-                                   ? otherSamples.samples[c.channels * i + ch] * (1 << (16 - c.bits))
-                                   : 0;
+        expected[2 * i + ch] =
+            ch < c.channels ? otherSamples.samples[c.channels * i + ch] * (1 << (16 - c.bits)) : 0;
 
     P<CFLACSource> source = sourceFor(file);
     source->open();
@@ -524,16 +530,20 @@ TEST_F(CFLACSourceTest, SeekDecodesForwardAndDropsTheChunkThatReachesTheTime) {
 
 // A memory manager that fails from its n-th allocation on.
 class CFailingMemoryManager : public ovra::CObject, public virtual ovra::IMemoryManager {
-public:
+ public:
   explicit CFailingMemoryManager(int32_t allowed) : allowed(allowed) {}
   P<ovra::IMemoryBlock> allocate(int32_t size) override {
     if (allowed-- <= 0) throw std::bad_alloc();
     return inner->allocate(size);
   }
-  void trim() override { inner->trim(); }
-  uint32_t getCachedBytes() const override { return inner->getCachedBytes(); }
+  void trim() override {
+    inner->trim();
+  }
+  uint32_t getCachedBytes() const override {
+    return inner->getCachedBytes();
+  }
 
-private:
+ private:
   int32_t allowed;
   P<ovra::IMemoryManager> inner = ovra::CMemoryManager::create();
 };
@@ -556,17 +566,29 @@ TEST_F(CFLACSourceTest, AFailureInTheWriteCallbackIsRaisedAfterLibFLACReturns) {
 enum class Fault { kLibraryError, kForeignError, kNothingBeforeTheEnd };
 
 class CFaultyStream : public ovra::CObject, public virtual ovra::ISeekableInStream {
-public:
+ public:
   CFaultyStream(std::vector<uint8_t> bytes, size_t limit, Fault fault)
       : bytes(std::move(bytes)), limit(limit), fault(fault) {}
 
-  int64_t getPosition() const override { return static_cast<int64_t>(at); }
-  int64_t getSize() const override { return static_cast<int64_t>(bytes.size()); }
-  bool isClosed() const override { return closed; }
-  void close() override { closed = true; }
-  P<ovra::IURI> getURI() const override { return nullptr; }
+  int64_t getPosition() const override {
+    return static_cast<int64_t>(at);
+  }
+  int64_t getSize() const override {
+    return static_cast<int64_t>(bytes.size());
+  }
+  bool isClosed() const override {
+    return closed;
+  }
+  void close() override {
+    closed = true;
+  }
+  P<ovra::IURI> getURI() const override {
+    return nullptr;
+  }
 
-  int32_t read(void* data, int32_t count) override { return readLax(data, count); }
+  int32_t read(void* data, int32_t count) override {
+    return readLax(data, count);
+  }
   int32_t readLax(void* data, int32_t count) override {
     if (at >= limit) {
       if (fault == Fault::kLibraryError) throw ovra::CError(String("disk on fire"), String());
@@ -578,18 +600,38 @@ public:
     at += n;
     return static_cast<int32_t>(n);
   }
-  int32_t readSome(void* data, int32_t count) override { return readLax(data, count); }
-  int32_t skip(int32_t) override { throw std::logic_error("not used"); }
-  int32_t skipLax(int32_t) override { throw std::logic_error("not used"); }
-  int32_t skipSome(int32_t) override { throw std::logic_error("not used"); }
-  bool isEOF() const override { return fault != Fault::kNothingBeforeTheEnd && at >= bytes.size(); }
-  P<ovra::IStreamMarker> createMarker() override { throw std::logic_error("not used"); }
-  void resetToMarker(ovra::IStreamMarker*) override { throw std::logic_error("not used"); }
-  void seekFromStart(int64_t) override { throw std::logic_error("not used"); }
-  void seekFromEnd(int64_t) override { throw std::logic_error("not used"); }
-  void seekFromCurrent(int64_t) override { throw std::logic_error("not used"); }
+  int32_t readSome(void* data, int32_t count) override {
+    return readLax(data, count);
+  }
+  int32_t skip(int32_t) override {
+    throw std::logic_error("not used");
+  }
+  int32_t skipLax(int32_t) override {
+    throw std::logic_error("not used");
+  }
+  int32_t skipSome(int32_t) override {
+    throw std::logic_error("not used");
+  }
+  bool isEOF() const override {
+    return fault != Fault::kNothingBeforeTheEnd && at >= bytes.size();
+  }
+  P<ovra::IStreamMarker> createMarker() override {
+    throw std::logic_error("not used");
+  }
+  void resetToMarker(ovra::IStreamMarker*) override {
+    throw std::logic_error("not used");
+  }
+  void seekFromStart(int64_t) override {
+    throw std::logic_error("not used");
+  }
+  void seekFromEnd(int64_t) override {
+    throw std::logic_error("not used");
+  }
+  void seekFromCurrent(int64_t) override {
+    throw std::logic_error("not used");
+  }
 
-private:
+ private:
   std::vector<uint8_t> bytes;
   size_t limit;
   Fault fault;
@@ -600,7 +642,7 @@ private:
 // Serves "faulty:" URIs with one faulty stream; registered with the global stream manager
 // for the extent of a test.
 class CFaultyFactory : public ovra::CObject, public virtual ovra::IStreamFactory {
-public:
+ public:
   explicit CFaultyFactory(P<CFaultyStream> stream) : stream(stream) {}
 
   P<ovra::ISeekableInStream> tryOpenSeekableInStream(const ovra::IURI& uri, int32_t) override {
@@ -609,8 +651,12 @@ public:
   P<ovra::ISeekableInStream> openSeekableInStream(const ovra::IURI& uri, int32_t s) override {
     return tryOpenSeekableInStream(uri, s);
   }
-  P<ovra::IInStream> tryOpenInStream(const ovra::IURI&, int32_t) override { return nullptr; }
-  P<ovra::IInStream> openInStream(const ovra::IURI&, int32_t) override { return nullptr; }
+  P<ovra::IInStream> tryOpenInStream(const ovra::IURI&, int32_t) override {
+    return nullptr;
+  }
+  P<ovra::IInStream> openInStream(const ovra::IURI&, int32_t) override {
+    return nullptr;
+  }
   P<ovra::IResetableInStream> tryOpenResetableInStream(const ovra::IURI&, int32_t) override {
     return nullptr;
   }
@@ -662,12 +708,12 @@ public:
     return nullptr;
   }
 
-private:
+ private:
   P<CFaultyStream> stream;
 };
 
 class CFLACSourceReadFaultTest : public CFLACSourceTest {
-protected:
+ protected:
   // A source over a file of ten frames whose reads fail once the frames before frame
   // `frame` are read (0: from the start).
   P<CFLACSource> faultySource(size_t frame, Fault fault) {
@@ -692,7 +738,7 @@ protected:
 // Ends the program with the step it was in when that step takes longer than a minute: a
 // decoder that loops for ever fails instead of hanging the run.
 class Watchdog {
-public:
+ public:
   explicit Watchdog(const char* step)
       : thread([this, step] {
           std::unique_lock<std::mutex> hold(mutex);
@@ -711,7 +757,7 @@ public:
     thread.join();
   }
 
-private:
+ private:
   std::mutex mutex;
   std::condition_variable done;
   bool finished = false;
