@@ -336,11 +336,11 @@ TEST_F(CSystemMessageLoopTest, ActionsFromAnotherThreadRunInOrderInOnePassWithou
 
   // An action that an action queues runs in the same pass; a null one is not queued.
   P<CAction> later = makeAction([&] { order.push_back(4); });
-  P<CAction> poster3 = makeAction([&] {
+  P<CAction> queuesLater = makeAction([&] {
     order.push_back(3);
     system->postAction(later.get());
   });
-  system->postAction(poster3.get());
+  system->postAction(queuesLater.get());
   system->postAction(nullptr);
   system->work();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
@@ -364,19 +364,23 @@ TEST_F(CSystemMessageLoopTest, APassCallsTheIdleCallbacksOnlyWhenItHandledSometh
   EXPECT_EQ(first, 2);
 }
 
-TEST_F(CSystemMessageLoopTest, TheSystemFreesItsIdleCallbacksAndPendingActions) {
+TEST_F(CSystemMessageLoopTest, TheSystemLetsGoOfWhatItHoldsWhenItGoes) {
   LifeCounter lives;
   int idle = 0;
   bool ran = false;
+  P<CListener> listener = makeListener([](CListener*) {});
   {
     P<CSystem> system = quietSystem();
     addIdleCallback(*system, &countCall, &idle, CCounted::create(&lives).get());
     system->postAction(makeAction([&] { ran = true; }, &lives).get());
+    system->addWorkLoopListenerRetained(listener.get());
     EXPECT_EQ(lives.alive(), 2);
+    EXPECT_EQ(listener->getReferenceCount(), 2);
   }
   EXPECT_EQ(lives.alive(), 0);
-  EXPECT_FALSE(ran);
+  EXPECT_FALSE(ran) << "pending actions are not run";
   EXPECT_EQ(idle, 0);
+  EXPECT_EQ(listener->getReferenceCount(), 1);
 }
 
 void recordIdleCallback(void* log) {

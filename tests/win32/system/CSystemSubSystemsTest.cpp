@@ -146,7 +146,8 @@ TEST_F(CSystemSubSystemsTest, AnEnumerationIsTheRegistrationsAtItsMaking) {
 }
 
 // Threads register and remove objects while another walks the registry: each walk
-// sees only whole, known objects, and in the end every reference is back.
+// sees only whole, known objects, and in the end every reference is back. Without the
+// lock the registry's arrays break under this.
 TEST_F(CSystemSubSystemsTest, WalksStayWholeWhileOtherThreadsChangeTheRegistry) {
   constexpr int kThreads = 2;
   constexpr int kRounds = 300;
@@ -191,7 +192,7 @@ TEST_F(CSystemSubSystemsTest, WalksStayWholeWhileOtherThreadsChangeTheRegistry) 
   EXPECT_EQ(lives.alive(), 0);
 }
 
-TEST(CSystemSubSystemsLifetimeTest, TheSystemReleasesItsSubSystemsAndRetainedListeners) {
+TEST(CSystemSubSystemsLifetimeTest, TheSystemReleasesItsSubSystems) {
   LifeCounter lives;
   P<CSystem> system = CSystem::create();
   system->registerSubSystem(String(L"A"), CCounted::create(&lives).get());
