@@ -25,8 +25,15 @@ void forEachName(const CValueList& partitions, F&& visit) {
 
 CPartitionedBucket::CPartitionedBucket() : partitions(false) {}
 
+CPartitionedBucket::CPartitionedBucket(bool caseSensitiveNames)
+    : partitions(caseSensitiveNames) {}
+
 P<CPartitionedBucket> CPartitionedBucket::create() {
   return P<CPartitionedBucket>::adopt(new CPartitionedBucket());
+}
+
+P<CPartitionedBucket> CPartitionedBucket::create(bool caseSensitiveNames) {
+  return P<CPartitionedBucket>::adopt(new CPartitionedBucket(caseSensitiveNames));
 }
 
 P<IArray> CPartitionedBucket::getPartition(const String& name) const {

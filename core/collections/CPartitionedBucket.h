@@ -10,21 +10,25 @@
 namespace ovra {
 
 // The partitioned bucket behind IPartitionedBucket: one CArray per partition, looked up
-// by name in a case-insensitive value list, so Net and NET are one partition, reported
-// under the name it was made with. Operations on all partitions visit them in the
-// list's name order (table order, not the order of creation). The bucket takes no
-// lock; its owner guards it.
+// by name in a value list, by default a case-insensitive one, so Net and NET are one
+// partition, reported under the name it was made with; a bucket made case-sensitive
+// keeps them apart. Operations on all partitions visit them in the list's name order
+// (table order, not the order of creation). The bucket takes no lock; its owner guards
+// it.
 //
 //   P<IPartitionedBucket> parts = CPartitionedBucket::create();
 //   parts->add(String(L"Net"), object);
 //   P<IEnum> all = parts->getEnum(String(String::Null()));
+//   P<IPartitionedBucket> exact = CPartitionedBucket::create(true);  // Net != NET
 class CPartitionedBucket : public CObject, public virtual IPartitionedBucket {
 public:
   CPartitionedBucket();
+  explicit CPartitionedBucket(bool caseSensitiveNames);
   CPartitionedBucket(const CPartitionedBucket&) = delete;
   CPartitionedBucket& operator=(const CPartitionedBucket&) = delete;
 
   static P<CPartitionedBucket> create();
+  static P<CPartitionedBucket> create(bool caseSensitiveNames);
 
   void add(const String& partition, const P<IBase>& object) override;
   void addAll(const String& partition, IEnum& objects) override;

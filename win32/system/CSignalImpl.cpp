@@ -35,8 +35,16 @@ bool CSignalImpl::isSet() {
 }
 
 bool CSignalImpl::wait(int64_t milliseconds) {
-  const DWORD timeout = static_cast<DWORD>(static_cast<uint64_t>(milliseconds) & 0xFFFFFFFFu);
-  return WaitForSingleObject(event, timeout) == WAIT_OBJECT_0;
+  return WaitForSingleObject(event, waitTimeout(milliseconds)) == WAIT_OBJECT_0;
+}
+
+uint32_t CSignalImpl::waitTimeout(int64_t milliseconds) {
+  // Cutting the value to 32 bits would turn a long wait into a short one (2^32 + 5 into
+  // 5 ms) or into no limit at all (2^32 - 1 is INFINITE): a time-out too long for
+  // Windows becomes the longest finite one instead.
+  if (milliseconds < 0) return INFINITE;
+  constexpr int64_t kLongest = INFINITE - 1;
+  return static_cast<uint32_t>(milliseconds > kLongest ? kLongest : milliseconds);
 }
 
 }  // namespace ovra::win32

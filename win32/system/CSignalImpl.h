@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/object/CObject.h"
 #include "core/object/P.h"
 #include "win32/system/ISignal.h"
@@ -20,8 +22,12 @@ public:
   void set() override;
   void reset() override;
   bool isSet() override;
-  // A time-out and a failed wait both give false.
+  // A time-out and a failed wait both give false. Any negative time-out waits without
+  // limit; one past the longest that Windows can wait for is that longest.
   bool wait(int64_t milliseconds) override;
+
+  // The WaitForSingleObject time-out for a wait of `milliseconds` (INFINITE for none).
+  static uint32_t waitTimeout(int64_t milliseconds);
 
 private:
   void* event;

@@ -2,12 +2,17 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "core/collections/CPartitionedBucket.h"
+#include "core/collections/IEnum.h"
 #include "core/errors/CMethodNotImplementedError.h"
+#include "core/errors/CNoSuchObjectError.h"
+#include "core/errors/localize.h"
 #include "core/registry/Services.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
@@ -15,7 +20,9 @@
 #include "core/win32/WindowsVersion.h"
 #include "win32/filesystem/CFileSystem.h"
 #include "win32/filesystem/CFileTimes_win.h"
+#include "win32/system/IAction.h"
 #include "win32/system/ITimeManager.h"
+#include "win32/system/WindowsDescription.h"
 
 namespace ovra::win32 {
 
@@ -38,6 +45,12 @@ constexpr int32_t kIdleTimerInterval = 100;
 constexpr int32_t kShortestTimerInterval = 20;
 constexpr DWORD kFirstModulePathSize = 1000;
 constexpr DWORD kFirstTempPathSize = 100;
+// Posted to the message window to wake a thread that waits for messages; no one
+// handles it.
+constexpr UINT kQuitMessage = WM_USER + 333;
+constexpr uint32_t kVersionNotAsked = 0xFFFFFFFFu;
+// What a library that tells no version counts as.
+constexpr uint32_t kVersion4 = 0x40000u;
 
 // The hidden windows' procedure and the timer's listener are code of this module. A
 // host may unload the module from a thread other than the windows' one, where they
@@ -56,7 +69,7 @@ P<CSystem> CSystem::create() {
 }
 
 CSystem::CSystem()
-    : subSystems(CPartitionedBucket::create()),
+    : subSystems(CPartitionedBucket::create(true)),
       actionQueue(createArray()),
       tempFiles(createArray()) {
   pathConverter = getPathes();
@@ -100,6 +113,20 @@ CSystem::~CSystem() {
 
 void CSystem::work() {
   CMutexLock locked(lock);
+  // The pass pumps the thread's messages, among them the worker timer's ticks, whose
+  // nested passes would pile up on the stack while messages keep coming.
+  const DWORD thread = GetCurrentThreadId();
+  if (std::find(threadsInWorkPass.begin(), threadsInWorkPass.end(), thread) !=
+      threadsInWorkPass.end())
+    return;
+  threadsInWorkPass.push_back(thread);
+  struct PassMark {
+    std::vector<DWORD>& threads;
+    DWORD thread;
+    // Runs with the lock held, before `locked` lets it go.
+    ~PassMark() { threads.erase(std::find(threads.begin(), threads.end(), thread)); }
+  } mark{threadsInWorkPass, thread};
+
   setLastWorkTime(getTimeManager()->getTimeMs());
   for (int i = workerCount() - 1; i >= 0; --i) {
     if (i >= workerCount()) continue;
@@ -109,6 +136,29 @@ void CSystem::work() {
     CMutexUnlock unlocked(lock.get());
     worker->work();
   }
+
+  int handled = 0;
+  {
+    CMutexUnlock unlocked(lock.get());
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) requestQuit();
+      handleThreadMessage(&message);
+      ++handled;
+    }
+  }
+
+  setLastWorkTime(getTimeManager()->getTimeMs());
+  while (actionQueue->size() > 0) {
+    // Out of the queue before it runs: a nested pass or a throw leaves the queue whole.
+    P<IAction> action(dynamic_cast<IAction*>(actionQueue->getAt(0)));
+    actionQueue->removeAt(0);
+    CMutexUnlock unlocked(lock.get());
+    if (action) action->run();
+    ++handled;
+  }
+
+  if (handled > 0) callIdleCallbacks();
 }
 
 int64_t CSystem::getLastWorkTime() {
@@ -159,8 +209,27 @@ void CSystem::updateInterval() {
   if (workerTimer) workerTimer->setInterval(workerTimerInterval(CWorkerManager::getInterval()));
 }
 
-bool CSystem::dispatchToMessageHandlers(MSG* /*message*/) {
-  notBuilt("dispatchToMessageHandlers");
+bool CSystem::dispatchToMessageHandlers(MSG* message) {
+  for (int i = messageHandlers.size() - 1; i >= 0; --i) {
+    if (i >= messageHandlers.size()) continue;
+    // getAt hands out a reference, which the pointer takes over.
+    P<IWin32SystemMessageHandler> handler =
+        P<IWin32SystemMessageHandler>::adopt(messageHandlers.getAt(i).object);
+    if (handler && handler->handleMessage(message)) return true;
+  }
+  return false;
+}
+
+void CSystem::addMessageHandler(IWin32SystemMessageHandler* handler) {
+  messageHandlers.addFrail(handler);
+}
+
+void CSystem::addMessageHandlerRetained(IWin32SystemMessageHandler* handler) {
+  messageHandlers.add(handler);
+}
+
+bool CSystem::removeMessageHandler(IWin32SystemMessageHandler* handler) {
+  return messageHandlers.remove(handler);
 }
 
 uint32_t CSystem::getProcessId() {
@@ -168,11 +237,71 @@ uint32_t CSystem::getProcessId() {
 }
 
 String CSystem::getOSDescription() {
-  notBuilt("getOSDescription");
+  OSVERSIONINFOEXW info = {};
+  info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+  if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) {
+    // Older systems know only the short record.
+    info = {};
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)))
+      return String(L"unsupported Windows verison.");
+  }
+  SYSTEM_INFO system = {};
+  using GetSystemInfoFunction = void(WINAPI*)(SYSTEM_INFO*);
+  // The native form tells a 64-bit Windows under this 32-bit process; older systems
+  // lack it.
+  auto getNativeSystemInfo = reinterpret_cast<GetSystemInfoFunction>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetNativeSystemInfo")));
+  if (getNativeSystemInfo) {
+    getNativeSystemInfo(&system);
+  } else {
+    GetSystemInfo(&system);
+  }
+
+  WindowsFacts facts;
+  facts.major = info.dwMajorVersion;
+  facts.minor = info.dwMinorVersion;
+  facts.build = info.dwBuildNumber;
+  facts.platformId = info.dwPlatformId;
+  facts.productType = info.wProductType;
+  facts.suiteMask = info.wSuiteMask;
+  facts.servicePack = String::copyOf(info.szCSDVersion, -1);
+  facts.processorArchitecture = system.wProcessorArchitecture;
+  if (facts.platformId == VER_PLATFORM_WIN32_NT && facts.major == 6) {
+    using GetProductInfoFunction = BOOL(WINAPI*)(DWORD, DWORD, DWORD, DWORD, DWORD*);
+    auto getProductInfo = reinterpret_cast<GetProductInfoFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetProductInfo")));
+    DWORD product = 0;
+    if (getProductInfo && getProductInfo(facts.major, facts.minor, 0, 0, &product))
+      facts.productInfo = product;
+    if (facts.minor == 2) facts.isWindows81 = verifyWindowsVersion(6, 3, 0);
+  }
+  if (facts.platformId == VER_PLATFORM_WIN32_NT && facts.major == 5 && facts.minor == 2)
+    facts.isServerR2 = GetSystemMetrics(SM_SERVERR2) != 0;
+  return describeWindows(facts);
 }
 
 ISystem::OSVersion CSystem::getOSVersion() {
-  notBuilt("getOSVersion");
+  OSVersion version;
+  OSVERSIONINFOW info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  GetVersionExW(&info);
+  version.major = info.dwMajorVersion;
+  version.minor = info.dwMinorVersion;
+  version.build = info.dwBuildNumber;
+  version.platformId = info.dwPlatformId;
+  version.description = getOSDescription();
+  version.isNT = version.platformId == VER_PLATFORM_WIN32_NT;
+  // Without the extended record the service pack stays 0.0.
+  OSVERSIONINFOEXW extended = {};
+  extended.dwOSVersionInfoSize = sizeof(extended);
+  if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&extended))) {
+    version.servicePackMajor = extended.wServicePackMajor;
+    version.servicePackMinor = extended.wServicePackMinor;
+  }
+  // Windows tells 6.2 to a program that does not declare 8.1.
+  if (verifyWindowsVersion(6, 3, 0)) version.minor = 3;
+  return version;
 }
 
 ISystem::MemoryStatus CSystem::getMemoryStatus() {
@@ -188,31 +317,45 @@ P<IProcessorInformation> CSystem::getProcessorInformation() {
 }
 
 ISystem::IdleCallbackNode** CSystem::getIdleCallbackList() {
-  notBuilt("getIdleCallbackList");
+  return &idleCallbacks;
 }
 
 void CSystem::shellOpen(const IURI& /*uri*/) {
   notBuilt("shellOpen");
 }
 
-void CSystem::registerSubSystem(const String& /*type*/, IBase* /*object*/) {
-  notBuilt("registerSubSystem");
+void CSystem::registerSubSystem(const String& type, IBase* object) {
+  CMutexLock locked(lock);
+  subSystems->add(type, P<IBase>(object));
 }
 
-bool CSystem::unregisterSubSystem(const String& /*type*/, IBase* /*object*/) {
-  notBuilt("unregisterSubSystem");
+bool CSystem::unregisterSubSystem(const String& type, IBase* object) {
+  CMutexLock locked(lock);
+  return subSystems->remove(type, P<IBase>(object));
 }
 
-P<IBase> CSystem::getSubSystem(const String& /*type*/) {
-  notBuilt("getSubSystem");
+P<IBase> CSystem::getSubSystem(const String& type) {
+  P<IBase> found = findSubSystem(type);
+  if (!found) {
+    throw CNoSuchObjectError(localize(String("ovra.win32.CSystem.NoSuchSubSystem"),
+                                      String("No sub system of type %TYPE% was found."))
+                                 .replaceAll(String("%TYPE%"), type));
+  }
+  return found;
 }
 
-P<IBase> CSystem::findSubSystem(const String& /*type*/) {
-  notBuilt("findSubSystem");
+P<IBase> CSystem::findSubSystem(const String& type) {
+  CMutexLock locked(lock);
+  P<IEnum> registered = subSystems->getEnum(type);
+  return registered->hasMore() ? registered->next() : P<IBase>();
 }
 
-P<IEnum> CSystem::enumSubSystems(const String& /*type*/) {
-  notBuilt("enumSubSystems");
+P<IEnum> CSystem::enumSubSystems(const String& type) {
+  CMutexLock locked(lock);
+  // A copy: another thread may register or remove objects while the caller walks it.
+  P<IArray> copy = createArray();
+  copy->addAll(*subSystems->getEnum(type));
+  return copy->getEnum();
 }
 
 P<IURI> CSystem::getApplicationURI() {
@@ -364,31 +507,55 @@ bool CSystem::createFolder(const IURI& /*uri*/, bool /*failIfExists*/) {
 }
 
 void CSystem::runMessageLoop() {
-  notBuilt("runMessageLoop");
+  CMutexLock locked(lock);
+  while (!quitRequested) {
+    const bool idlePath = idleCallbacks != nullptr || workLoopListeners.size() > 0;
+    CMutexUnlock unlocked(lock.get());
+    if (idlePath) {
+      MSG message;
+      if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) requestQuit();
+        handleThreadMessage(&message);
+        continue;
+      }
+      CMutexLock relocked(lock);
+      callIdleCallbacks();
+      callWorkLoopListeners();
+    }
+    waitForMessage();
+  }
 }
 
 void CSystem::processMessages() {
-  notBuilt("processMessages");
+  waitForMessage();
 }
 
-void CSystem::postAction(IAction* /*action*/) {
-  notBuilt("postAction");
+void CSystem::postAction(IAction* action) {
+  if (!action) return;
+  CMutexLock locked(lock);
+  actionQueue->add(P<IBase>(action));
 }
 
 void CSystem::requestQuit() {
-  notBuilt("requestQuit");
+  CMutexLock locked(lock);
+  quitRequested = true;
+  // Wakes the system's thread when it waits for a message.
+  if (messageWindow) messageWindow->postMessage(kQuitMessage, 0, 0);
 }
 
 bool CSystem::isQuitRequested() {
-  notBuilt("isQuitRequested");
+  CMutexLock locked(lock);
+  return quitRequested;
 }
 
-void CSystem::setExitCode(int32_t /*code*/) {
-  notBuilt("setExitCode");
+void CSystem::setExitCode(int32_t code) {
+  CMutexLock locked(lock);
+  exitCode = code;
 }
 
 int32_t CSystem::getExitCode() {
-  notBuilt("getExitCode");
+  CMutexLock locked(lock);
+  return exitCode;
 }
 
 String CSystem::uriToNativePath(const IURI& uri, bool textForOtherSchemes) {
@@ -410,16 +577,16 @@ void CSystem::enableWorkerTimer(bool enable) {
   if (enable) makeWorkerTimer();
 }
 
-void CSystem::addWorkLoopListener(IWorkLoopListener* /*listener*/) {
-  notBuilt("addWorkLoopListener");
+void CSystem::addWorkLoopListener(IWorkLoopListener* listener) {
+  workLoopListeners.addFrail(listener);
 }
 
-void CSystem::addWorkLoopListenerRetained(IWorkLoopListener* /*listener*/) {
-  notBuilt("addWorkLoopListenerRetained");
+void CSystem::addWorkLoopListenerRetained(IWorkLoopListener* listener) {
+  workLoopListeners.add(listener);
 }
 
-bool CSystem::removeWorkLoopListener(IWorkLoopListener* /*listener*/) {
-  notBuilt("removeWorkLoopListener");
+bool CSystem::removeWorkLoopListener(IWorkLoopListener* listener) {
+  return workLoopListeners.remove(listener);
 }
 
 P<IArray> CSystem::getDisplayInformation() {
@@ -452,32 +619,44 @@ P<IURI> CSystem::composeURI(const IURI& /*uri*/, const IURI& /*sourceBase*/,
   notBuilt("composeURI");
 }
 
-uint32_t CSystem::getDllVersion(const String& /*libraryName*/) {
-  notBuilt("getDllVersion");
+uint32_t CSystem::getDllVersion(const String& libraryName) {
+  HMODULE library =
+      LoadLibraryW(static_cast<const wchar_t*>(toWCharString(libraryName)->data()));
+  if (!library) return 0;
+  auto dllGetVersion = reinterpret_cast<DLLGETVERSIONPROC>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DllGetVersion")));
+  uint32_t version = 0;
+  if (dllGetVersion) {
+    DLLVERSIONINFO info = {};
+    info.cbSize = sizeof(info);
+    if (dllGetVersion(&info) == S_OK) version = info.dwMajorVersion << 16 | info.dwMinorVersion;
+  }
+  FreeLibrary(library);
+  return version;
 }
 
 uint32_t CSystem::getShell32Version() {
-  notBuilt("getShell32Version");
+  return cachedDllVersion(shell32Version, "shell32.dll");
 }
 
 uint32_t CSystem::getShlwapiVersion() {
-  notBuilt("getShlwapiVersion");
+  return cachedDllVersion(shlwapiVersion, "shlwapi.dll");
 }
 
 uint32_t CSystem::getComctl32Version() {
-  notBuilt("getComctl32Version");
+  return cachedDllVersion(comctl32Version, "comctl32.dll");
 }
 
-bool CSystem::isShell32AtLeast(uint32_t /*major*/, uint32_t /*minor*/) {
-  notBuilt("isShell32AtLeast");
+bool CSystem::isShell32AtLeast(uint32_t major, uint32_t minor) {
+  return getShell32Version() >= (major << 16 | minor);
 }
 
-bool CSystem::isShlwapiAtLeast(uint32_t /*major*/, uint32_t /*minor*/) {
-  notBuilt("isShlwapiAtLeast");
+bool CSystem::isShlwapiAtLeast(uint32_t major, uint32_t minor) {
+  return getShlwapiVersion() >= (major << 16 | minor);
 }
 
-bool CSystem::isComctl32AtLeast(uint32_t /*major*/, uint32_t /*minor*/) {
-  notBuilt("isComctl32AtLeast");
+bool CSystem::isComctl32AtLeast(uint32_t major, uint32_t minor) {
+  return getComctl32Version() >= (major << 16 | minor);
 }
 
 ITEMIDLIST* CSystem::splitIdList(const ITEMIDLIST* /*list*/, ITEMIDLIST** /*last*/) {
@@ -529,35 +708,35 @@ bool CSystem::isNT() {
 }
 
 bool CSystem::isWin98OrNT5() {
-  notBuilt("isWin98OrNT5");
+  return isWindowsVersionAtLeast(5, 0, 4, 10);
 }
 
 bool CSystem::isWinMeOrNT5() {
-  notBuilt("isWinMeOrNT5");
+  return isWindowsVersionAtLeast(5, 0, 4, 90);
 }
 
 bool CSystem::isNT5OrLater() {
-  notBuilt("isNT5OrLater");
+  return isWindowsVersionAtLeast(5, 0, kNever, kNever);
 }
 
 bool CSystem::isNT5MinorAtLeast1() {
-  notBuilt("isNT5MinorAtLeast1");
+  return isWindowsNTVersion(5, 1);
 }
 
 bool CSystem::isNT51OrLater() {
-  notBuilt("isNT51OrLater");
+  return isWindowsVersionAtLeast(5, 1, kNever, kNever);
 }
 
 bool CSystem::isNT6OrLater() {
-  notBuilt("isNT6OrLater");
+  return isWindowsVersionAtLeast(6, 0, kNever, kNever);
 }
 
 bool CSystem::isNT61OrLater() {
-  notBuilt("isNT61OrLater");
+  return isWindowsVersionAtLeast(6, 1, kNever, kNever);
 }
 
 bool CSystem::isNT62OrLater() {
-  notBuilt("isNT62OrLater");
+  return isWindowsVersionAtLeast(6, 2, kNever, kNever);
 }
 
 P<IURI> CSystem::getSpecialFolderURI(int /*csidl*/) {
@@ -605,6 +784,71 @@ void CSystem::initApplicationURI() {
     length = GetModuleFileNameW(nullptr, buffer.data(), size);
   }
   applicationURI = nativePathToURI(String::copyOf(buffer.data(), static_cast<int>(length)));
+}
+
+bool CSystem::handleThreadMessage(MSG* message) {
+  if (dispatchToMessageHandlers(message)) return true;
+  TranslateMessage(message);
+  DispatchMessageW(message);
+  return false;
+}
+
+void CSystem::waitForMessage() {
+  MSG message;
+  const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+  if (result == -1) return;
+  const bool consumed = handleThreadMessage(&message);
+  if (result == 0 && !consumed) requestQuit();
+}
+
+void CSystem::callIdleCallbacks() {
+  for (IdleCallbackNode* node = idleCallbacks; node;) {
+    // A callback may link nodes in ahead of this one.
+    IdleCallbackNode* next = node->next;
+    node->callback();
+    node = next;
+  }
+}
+
+void CSystem::callWorkLoopListeners() {
+  for (int i = 0; i < workLoopListeners.size();) {
+    // getAt hands out a reference, which the pointer takes over.
+    P<IWorkLoopListener> listener =
+        P<IWorkLoopListener>::adopt(workLoopListeners.getAt(i).object);
+    if (listener) listener->onIdle();
+    // A listener that removed itself, or an older one, moved the next listener down
+    // to this index: it is called next rather than skipped.
+    if (i < workLoopListeners.size()) {
+      PFrail<IWorkLoopListener> now = workLoopListeners.getAt(i);
+      const bool moved = now.object != listener.get();
+      now.reset();
+      if (moved) continue;
+    }
+    ++i;
+  }
+}
+
+uint32_t CSystem::cachedDllVersion(uint32_t& cache, const char* libraryName) {
+  // Not guarded: threads that ask at once store the same value.
+  if (cache == kVersionNotAsked) {
+    const uint32_t version = getDllVersion(String(libraryName));
+    cache = version != 0 ? version : kVersion4;
+  }
+  return cache;
+}
+
+bool CSystem::verifyWindowsVersion(uint16_t major, uint16_t minor, uint16_t servicePackMajor) {
+  OSVERSIONINFOEXW info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  info.dwMajorVersion = major;
+  info.dwMinorVersion = minor;
+  info.wServicePackMajor = servicePackMajor;
+  ULONGLONG conditions = 0;
+  conditions = VerSetConditionMask(conditions, VER_MAJORVERSION, VER_EQUAL);
+  conditions = VerSetConditionMask(conditions, VER_MINORVERSION, VER_EQUAL);
+  conditions = VerSetConditionMask(conditions, VER_SERVICEPACKMAJOR, VER_EQUAL);
+  return VerifyVersionInfoW(&info, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
+                            conditions) != FALSE;
 }
 
 void CSystem::notBuilt(const char* operation) const {

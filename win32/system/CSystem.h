@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/collections/IArray.h"
 #include "core/collections/IPartitionedBucket.h"
@@ -41,8 +42,13 @@ public:
   // holds; pending actions are released without being run, temporary files stay.
   ~CSystem() override;
 
-  // The work pass: stamps its start and runs the workers newest first, without the
-  // lock while each one works. Workers' exceptions pass to the caller.
+  // The work pass: runs the workers newest first, pumps the thread's waiting messages,
+  // runs the queued actions oldest first, and when any message or action was handled
+  // calls the idle callbacks. Workers, messages and actions run without the lock. A
+  // pass started on a thread that is already in one (a worker-timer tick dispatched by
+  // its own pump) returns at once. Exceptions of workers, handlers, actions and idle
+  // callbacks pass to the caller; the lock is released and an action that threw has
+  // left the queue.
   void work() override;
   int64_t getLastWorkTime() override;
   int32_t getInterval() override;
@@ -56,16 +62,35 @@ public:
   // Also sets the running worker timer to the new interval.
   void updateInterval() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // Offers the message to the message handlers, newest first, each held by a
+  // reference during its call; true when one consumed it. Handlers' exceptions pass.
   virtual bool dispatchToMessageHandlers(MSG* message);
+  // The message handlers, which see every message of the system's loop, work pass and
+  // processMessages before it is translated and dispatched. They belong to the system's
+  // thread and take no lock. A frail handler removes itself before it goes.
+  void addMessageHandler(IWin32SystemMessageHandler* handler);
+  void addMessageHandlerRetained(IWin32SystemMessageHandler* handler);
+  bool removeMessageHandler(IWin32SystemMessageHandler* handler);
+
+  // Not built yet: raises CMethodNotImplementedError.
   uint32_t getProcessId() override;
+
+  // Neither raises; Windows 8.1 counts as 6.3, although Windows reports 6.2.
   String getOSDescription() override;
   OSVersion getOSVersion() override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   MemoryStatus getMemoryStatus() override;
   uint32_t getProcessorCount() override;
   P<IProcessorInformation> getProcessorInformation() override;
+
+  // Nodes are linked in on the system's thread; the system frees them when it goes.
   IdleCallbackNode** getIdleCallbackList() override;
+
+  // Not built yet: raises CMethodNotImplementedError.
   void shellOpen(const IURI& uri) override;
+
+  // Sub-systems go by case-sensitive type names; any thread may use them.
   void registerSubSystem(const String& type, IBase* object) override;
   bool unregisterSubSystem(const String& type, IBase* object) override;
   P<IBase> getSubSystem(const String& type) override;
@@ -117,7 +142,10 @@ public:
   bool deleteFolderTree(const IURI& uri) override;
   bool deleteFolderToRecycleBin(const IURI& uri) override;
   bool createFolder(const IURI& uri, bool failIfExists) override;
+
+  // Returns at once when quit was requested before.
   void runMessageLoop() override;
+  // Does not hold the lock while it waits, so other threads may post and request quit.
   void processMessages() override;
   void postAction(IAction* action) override;
   void requestQuit() override;
@@ -133,10 +161,12 @@ public:
 
   void enableWorkerTimer(bool enable) override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // Work-loop listeners belong to the system's thread and take no lock.
   void addWorkLoopListener(IWorkLoopListener* listener) override;
   void addWorkLoopListenerRetained(IWorkLoopListener* listener) override;
   bool removeWorkLoopListener(IWorkLoopListener* listener) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IArray> getDisplayInformation() override;
   P<IArray> getNetworkAdapters() override;
 
@@ -150,6 +180,8 @@ public:
   bool setExecutionState(uint8_t flags) override;
   P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
                      const IURI& targetBase) override;
+
+  // The library versions are asked once and kept; none of these raises.
   uint32_t getDllVersion(const String& libraryName) override;
   uint32_t getShell32Version() override;
   uint32_t getShlwapiVersion() override;
@@ -157,6 +189,8 @@ public:
   bool isShell32AtLeast(uint32_t major, uint32_t minor) override;
   bool isShlwapiAtLeast(uint32_t major, uint32_t minor) override;
   bool isComctl32AtLeast(uint32_t major, uint32_t minor) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   ITEMIDLIST* splitIdList(const ITEMIDLIST* list, ITEMIDLIST** last) override;
   void* getParentFolder(const ITEMIDLIST* list, REFIID id, ITEMIDLIST** last) override;
   void* bindToFolder(const ITEMIDLIST* list, REFIID id) override;
@@ -169,9 +203,8 @@ public:
   void shellFree(void* memory) override;
   void* shellAlloc(uint32_t byteCount) override;
 
+  // The platform tests; none raises.
   bool isNT() override;
-
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   bool isWin98OrNT5() override;
   bool isWinMeOrNT5() override;
   bool isNT5OrLater() override;
@@ -180,6 +213,8 @@ public:
   bool isNT6OrLater() override;
   bool isNT61OrLater() override;
   bool isNT62OrLater() override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> getSpecialFolderURI(int csidl) override;
   bool isRecycleBin(const IURI& uri) override;
 
@@ -196,6 +231,19 @@ private:
   static int32_t workerTimerInterval(int32_t workerInterval);
   // Reads the executable's path into the application URI.
   void initApplicationURI();
+  // Offers the message to the handlers, then translates and dispatches it when none
+  // consumed it; true when one did.
+  bool handleThreadMessage(MSG* message);
+  // Waits for the thread's next message and handles it; a WM_QUIT that no handler
+  // consumed requests quit. A failing wait handles nothing.
+  void waitForMessage();
+  // Both called with the lock held.
+  void callIdleCallbacks();
+  void callWorkLoopListeners();
+  // The library's version from the cache, asked the first time; 4.0 when it tells none.
+  uint32_t cachedDllVersion(uint32_t& cache, const char* libraryName);
+  // True only on exactly that version and service pack.
+  static bool verifyWindowsVersion(uint16_t major, uint16_t minor, uint16_t servicePackMajor);
   // Raises CMethodNotImplementedError for the operation.
   [[noreturn]] void notBuilt(const char* operation) const;
 
@@ -221,6 +269,8 @@ private:
   String lineSeparator;
   IdleCallbackNode* idleCallbacks = nullptr;
   P<IFileSystem> ownFileSystem;
+  // The threads that are in a work pass now, guarded by the lock.
+  std::vector<DWORD> threadsInWorkPass;
 };
 
 }  // namespace ovra::win32

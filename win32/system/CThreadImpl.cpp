@@ -3,14 +3,13 @@
 #include <windows.h>
 #include <process.h>
 
-#include <exception>
-
 #include "core/errors/CError.h"
 #include "core/registry/Services.h"
 #include "core/sync/CThreadLocalStorageManager.h"
 #include "core/sync/Mutex.h"
 #include "core/win32/Win32Error.h"
 #include "win32/system/ISignal.h"
+#include "win32/system/reportCallbackException.h"
 
 namespace ovra::win32 {
 
@@ -60,18 +59,31 @@ void CThreadImpl::join(int32_t milliseconds) {
     throw CError(String("timeout for thread join reached"), String(String::Null()));
 }
 
+void CThreadImpl::setPriority(int32_t level) {
+  if (!SetThreadPriority(handle, windowsPriority(level)))
+    throw CError(String("Error setting thread priority"), String(String::Null()));
+}
+
+int CThreadImpl::windowsPriority(int32_t level) {
+  switch (level) {
+    case kIdle: return THREAD_PRIORITY_IDLE;
+    case kLowest: return THREAD_PRIORITY_LOWEST;
+    case kBelowNormal: return THREAD_PRIORITY_BELOW_NORMAL;
+    case kAboveNormal: return THREAD_PRIORITY_ABOVE_NORMAL;
+    case kHighest: return THREAD_PRIORITY_HIGHEST;
+    case kTimeCritical: return THREAD_PRIORITY_TIME_CRITICAL;
+    default: return THREAD_PRIORITY_NORMAL;
+  }
+}
+
 unsigned __stdcall CThreadImpl::threadProc(void* argument) {
   CThreadImpl* self = static_cast<CThreadImpl*>(argument);
   // The body is to handle its own exceptions; one that escapes is reported, and the
   // thread still ends in order.
   try {
     self->body.callback();
-  } catch (const std::exception& e) {
-    OutputDebugStringA("ovra::win32::CThreadImpl: an exception left the thread's body: ");
-    OutputDebugStringA(e.what());
-    OutputDebugStringA("\n");
   } catch (...) {
-    OutputDebugStringA("ovra::win32::CThreadImpl: an exception left the thread's body\n");
+    reportCallbackException(L"a thread's body");
   }
   self->storageManager->releaseThread(CThreadLocalStorageManager::kCallingThread);
   self->finished->set();

@@ -18,6 +18,8 @@ namespace ovra::win32 {
 // its object until the body has returned, so releasing every outside reference neither
 // stops the thread nor destroys the object under it. When the body returns the thread
 // drops its thread-local storage, as the last use of it, and sets its finished signal.
+// An exception that leaves the body is written to the debugger output, and the thread
+// ends in the same order.
 class CThreadImpl : public CObject, public virtual IThread {
 public:
   // Throws CError when the thread cannot be started.
@@ -29,6 +31,11 @@ public:
   CThreadImpl& operator=(const CThreadImpl&) = delete;
 
   void join(int32_t milliseconds) override;
+  void setPriority(int32_t level) override;
+
+  // The Windows thread priority of a level; THREAD_PRIORITY_NORMAL for a value that is
+  // no level.
+  static int windowsPriority(int32_t level);
 
 private:
   // The body's copy; it gives the reference to its object back when it goes.

@@ -1,6 +1,7 @@
 #include "win32/system/CThreadManager.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include "win32/system/CThreadImpl.h"
 
@@ -14,12 +15,48 @@ P<IThread> CThreadManager::createThread(const Callback& body) {
   return CThreadImpl::create(body);
 }
 
+void CThreadManager::yield(bool evenToLowerPriorities) {
+  SleepEx(evenToLowerPriorities ? 1 : 0, FALSE);
+}
+
 void CThreadManager::sleep(uint32_t milliseconds) {
   SleepEx(milliseconds, FALSE);
 }
 
 uint64_t CThreadManager::getCurrentThreadId() {
   return ::GetCurrentThreadId();
+}
+
+bool CThreadManager::isMainThread() {
+  if (mainThreadId == 0) mainThreadId = findMainThreadId();
+  return mainThreadId != 0 && getCurrentThreadId() == mainThreadId;
+}
+
+uint32_t CThreadManager::findMainThreadId() {
+  const DWORD process = GetCurrentProcessId();
+  ULONGLONG earliest = ~0ULL;
+  uint32_t earliestId = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != process) continue;
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, TRUE, entry.th32ThreadID);
+    if (!thread) continue;
+    FILETIME creation, exit, kernel, user;
+    if (GetThreadTimes(thread, &creation, &exit, &kernel, &user)) {
+      const ULONGLONG created =
+          static_cast<ULONGLONG>(creation.dwHighDateTime) << 32 | creation.dwLowDateTime;
+      if (created != 0 && created < earliest) {
+        earliest = created;
+        earliestId = entry.th32ThreadID;
+      }
+    }
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+  return earliestId;
 }
 
 }  // namespace ovra::win32

@@ -61,7 +61,10 @@ public:
   };
 
   virtual uint32_t getProcessId() = 0;
+  // "Microsoft Windows 7 Ultimate Edition Service Pack 1 (build 7601), 32-bit"; a text
+  // saying so for a Windows it cannot describe. Raises nothing.
   virtual String getOSDescription() = 0;
+  // Raises nothing.
   virtual OSVersion getOSVersion() = 0;
   virtual MemoryStatus getMemoryStatus() = 0;
   virtual uint32_t getProcessorCount() = 0;
@@ -70,12 +73,21 @@ public:
   virtual IdleCallbackNode** getIdleCallbackList() = 0;
   // Opens the document with the application associated with it.
   virtual void shellOpen(const IURI& uri) = 0;
+  // Sub-systems: objects registered under a type name (compared with case) for anyone
+  // in the process to find; an object may be registered several times. Where a type is
+  // read, the null string stands for every type.
+  //
+  // Keeps a reference; throws CInvalidArgError for the null type.
   virtual void registerSubSystem(const String& type, IBase* object) = 0;
+  // Removes the object's oldest registration under the type, or under each type for
+  // the null one; false when there was none.
   virtual bool unregisterSubSystem(const String& type, IBase* object) = 0;
-  // Throws CNoSuchObjectError when no object is registered under the type.
+  // The oldest registration; throws CNoSuchObjectError when no object is registered
+  // under the type.
   virtual P<IBase> getSubSystem(const String& type) = 0;
   // Null when no object is registered under the type.
   virtual P<IBase> findSubSystem(const String& type) = 0;
+  // The registrations in their order, as they are now: later changes do not show.
   virtual P<IEnum> enumSubSystems(const String& type) = 0;
   // The "file" URI of the host process's executable.
   virtual P<IURI> getApplicationURI() = 0;
@@ -118,11 +130,19 @@ public:
   virtual bool deleteFolderTree(const IURI& uri) = 0;
   virtual bool deleteFolderToRecycleBin(const IURI& uri) = 0;
   virtual bool createFolder(const IURI& uri, bool failIfExists) = 0;
+  // Handles the thread's messages, and calls the idle callbacks and work-loop listeners
+  // each time the queue runs empty, until quit is requested. What a handler, an idle
+  // callback or a listener throws ends the loop and passes to the caller.
   virtual void runMessageLoop() = 0;
+  // Waits for the thread's next message and handles it; a WM_QUIT requests quit.
   virtual void processMessages() = 0;
+  // Queues the action, with a reference, for a later work pass on the system's thread;
+  // a null action is ignored. Nothing wakes that thread early.
   virtual void postAction(IAction* action) = 0;
+  // Sets the quit flag for good and wakes the system's thread.
   virtual void requestQuit() = 0;
   virtual bool isQuitRequested() = 0;
+  // Kept for the application, 0 until set; the system does nothing else with it.
   virtual void setExitCode(int32_t code) = 0;
   virtual int32_t getExitCode() = 0;
   // The path converter's answer (IPathes::uriToNativePath): the Windows path of a "file"
@@ -137,8 +157,11 @@ public:
   // on the calling thread and the timer starts at the current interval. Throws CError
   // when Windows makes no window.
   virtual void enableWorkerTimer(bool enable) = 0;
+  // Listeners that the message loop calls, oldest first, each time the queue has run
+  // empty; the frail form keeps no reference, so its listener removes itself first.
   virtual void addWorkLoopListener(IWorkLoopListener* listener) = 0;
   virtual void addWorkLoopListenerRetained(IWorkLoopListener* listener) = 0;
+  // False when the listener was not added.
   virtual bool removeWorkLoopListener(IWorkLoopListener* listener) = 0;
   virtual P<IArray> getDisplayInformation() = 0;
   virtual P<IArray> getNetworkAdapters() = 0;

@@ -67,6 +67,19 @@ TEST_F(CPartitionedBucketTest, NamesMatchWithoutRegardToCase) {
   EXPECT_EQ(bucket->size(kAll), 3);
 }
 
+TEST_F(CPartitionedBucketTest, ACaseSensitiveBucketKeepsNamesThatDifferInCaseApart) {
+  P<IPartitionedBucket> exact = CPartitionedBucket::create(true);
+  exact->add(String(L"Net"), x);
+  exact->add(String(L"NET"), y);
+  EXPECT_EQ(drain(exact->getEnum(String(L"Net"))), std::vector<IBase*>{x.get()});
+  EXPECT_EQ(drain(exact->getEnum(String(L"NET"))), std::vector<IBase*>{y.get()});
+  EXPECT_EQ(exact->size(String(L"net")), 0);
+  EXPECT_FALSE(exact->remove(String(L"net"), x));
+  EXPECT_EQ(exact->size(kAll), 2);
+  EXPECT_TRUE(exact->remove(kAll, y));
+  EXPECT_EQ(drain(exact->getEnum(kAll)), std::vector<IBase*>{x.get()});
+}
+
 TEST_F(CPartitionedBucketTest, AMissingPartitionGivesNeutralAnswers) {
   const String none(L"none");
   EXPECT_EQ(bucket->size(none), 0);

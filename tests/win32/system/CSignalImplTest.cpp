@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 #include "core/registry/Services.h"
 
@@ -21,6 +24,47 @@ TEST(CSignalImplTest, StaysSetUntilReset) {
   EXPECT_TRUE(signal->wait(-1)) << "a set signal releases every later waiter";
   signal->reset();
   EXPECT_FALSE(signal->isSet());
+}
+
+TEST(CSignalImplTest, AWaitEndsAtItsTimeOutWhenTheSignalIsNotSet) {
+  P<ISignal> signal = createSignal();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(signal->wait(100));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+  EXPECT_GE(waited, 50) << "it waited";
+}
+
+// Time-outs that the 32 bits of the Windows wait cannot hold become its longest finite
+// wait; cut to 32 bits they would become short waits or none at all.
+TEST(CSignalImplTest, ATimeOutTooLongForWindowsBecomesTheLongestFiniteWait) {
+  struct Case {
+    int64_t milliseconds;
+    uint32_t timeout;
+  };
+  const Case cases[] = {
+      {-1, INFINITE},
+      {-2, INFINITE},
+      {INT64_MIN, INFINITE},
+      {0, 0},
+      {5, 5},
+      {0xFFFFFFFELL, 0xFFFFFFFEu},
+      {0xFFFFFFFFLL, 0xFFFFFFFEu},
+      {0x100000005LL, 0xFFFFFFFEu},
+      {INT64_MAX, 0xFFFFFFFEu},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(win32::CSignalImpl::waitTimeout(c.milliseconds), c.timeout) << c.milliseconds;
+
+  // 2^32 + 50 ms must not end after 50 ms: the signal, set later, ends it.
+  P<ISignal> signal = createSignal();
+  std::thread setter([&] {
+    Sleep(300);
+    signal->set();
+  });
+  EXPECT_TRUE(signal->wait(0x100000032LL));
+  setter.join();
 }
 
 struct Waiter {

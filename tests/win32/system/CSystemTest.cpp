@@ -187,27 +187,18 @@ TEST(CSystemTest, TheFileTimesAreThoseOfTheFile) {
 TEST(CSystemTest, OperationsStillToComeRaiseTheNotImplementedError) {
   P<CSystem> system = CSystem::create();
   const CURI uri(String(L"file:///C:/x.txt"));
-  MSG message = {};
   struct Case {
     const char* name;
     std::function<void()> call;
   };
   const std::vector<Case> cases = {
-      {"dispatchToMessageHandlers", [&] { system->dispatchToMessageHandlers(&message); }},
       {"getProcessId", [&] { system->getProcessId(); }},
-      {"getOSVersion", [&] { system->getOSVersion(); }},
-      {"getSubSystem", [&] { system->getSubSystem(String(L"net")); }},
       {"getUserName", [&] { system->getUserName(); }},
       {"createTempFile", [&] { system->createTempFile(String(L"a"), String(L".tmp")); }},
       {"exists", [&] { system->exists(uri); }},
       {"moveFile", [&] { system->moveFile(uri, uri, false); }},
-      {"postAction", [&] { system->postAction(nullptr); }},
-      {"requestQuit", [&] { system->requestQuit(); }},
-      {"addWorkLoopListener", [&] { system->addWorkLoopListener(nullptr); }},
       {"composeURI", [&] { system->composeURI(uri, uri, uri); }},
-      {"getShell32Version", [&] { system->getShell32Version(); }},
       {"splitIdList", [&] { system->splitIdList(nullptr, nullptr); }},
-      {"isNT6OrLater", [&] { system->isNT6OrLater(); }},
       {"isRecycleBin", [&] { system->isRecycleBin(uri); }},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "core/errors/CError.h"
@@ -106,6 +107,98 @@ TEST(CThreadManagerTest, ARunningThreadKeepsItselfAndAHeldBodyAlive) {
   // The thread object, and with it the body, goes when the thread ends.
   for (int i = 0; i < 500 && lives.destroyed() < 2; ++i) Sleep(10);
   EXPECT_EQ(lives.destroyed(), 2);
+}
+
+// A body that notes its thread's id, then waits until it is let go.
+struct CParkedBody : public CCounted {
+  CParkedBody() : started(createSignal()), go(createSignal()) {}
+  static void run(void* argument) {
+    CParkedBody* self = static_cast<CParkedBody*>(argument);
+    self->threadId = GetCurrentThreadId();
+    self->isMain = getThreadManager()->isMainThread();
+    self->started->set();
+    self->go->wait(-1);
+    if (self->throwAtEnd) {
+      getThreadLocalStorage()->setObject(CCounted::create(self->lives).get());
+      throw CError(String("the body failed"), String(String::Null()));
+    }
+  }
+  P<ISignal> started;
+  P<ISignal> go;
+  DWORD threadId = 0;
+  bool isMain = true;
+  bool throwAtEnd = false;
+  LifeCounter* lives = nullptr;
+};
+
+P<IThread> startParked(const P<CParkedBody>& body) {
+  Callback callback;
+  callback.object = PFrail<IBase>(body.get(), true);
+  callback.function = &CParkedBody::run;
+  callback.argument = body.get();
+  P<IThread> thread = getThreadManager()->createThread(callback);
+  EXPECT_TRUE(body->started->wait(10000));
+  return thread;
+}
+
+TEST(CThreadManagerTest, PriorityLevelsMapToTheWindowsPriorities) {
+  P<CParkedBody> body = P<CParkedBody>::adopt(new CParkedBody());
+  P<IThread> thread = startParked(body);
+  HANDLE handle = OpenThread(THREAD_QUERY_INFORMATION, FALSE, body->threadId);
+  ASSERT_NE(handle, nullptr);
+  struct Case {
+    int32_t level;
+    int priority;
+  };
+  const Case cases[] = {
+      {0, THREAD_PRIORITY_IDLE},          {1, THREAD_PRIORITY_LOWEST},
+      {2, THREAD_PRIORITY_BELOW_NORMAL},  {4, THREAD_PRIORITY_ABOVE_NORMAL},
+      {5, THREAD_PRIORITY_HIGHEST},       {6, THREAD_PRIORITY_TIME_CRITICAL},
+      {3, THREAD_PRIORITY_NORMAL},        {7, THREAD_PRIORITY_NORMAL},
+      {-1, THREAD_PRIORITY_NORMAL},       {INT32_MIN, THREAD_PRIORITY_NORMAL},
+  };
+  for (const Case& c : cases) {
+    // From normal each time, so that a level that sets nothing shows.
+    SetThreadPriority(handle, c.priority == THREAD_PRIORITY_NORMAL ? THREAD_PRIORITY_LOWEST
+                                                                   : THREAD_PRIORITY_NORMAL);
+    thread->setPriority(c.level);
+    EXPECT_EQ(GetThreadPriority(handle), c.priority) << "level " << c.level;
+  }
+  CloseHandle(handle);
+  body->go->set();
+  thread->join(10000);
+}
+
+// The test program's first thread runs the tests.
+TEST(CThreadManagerTest, TheMainThreadIsTheProcesssFirstThread) {
+  P<IThreadManager> threads = getThreadManager();
+  EXPECT_TRUE(threads->isMainThread());
+  EXPECT_TRUE(threads->isMainThread());
+  P<CParkedBody> body = P<CParkedBody>::adopt(new CParkedBody());
+  P<IThread> thread = startParked(body);
+  EXPECT_FALSE(body->isMain);
+  bool otherIsMain = true;
+  std::thread other([&] { otherIsMain = threads->isMainThread(); });
+  other.join();
+  EXPECT_FALSE(otherIsMain);
+  body->go->set();
+  thread->join(10000);
+}
+
+// The exception goes no further than the thread, which still ends in order: storage
+// dropped, finished signal set, thread object released.
+TEST(CThreadManagerTest, AThreadWhoseBodyThrowsEndsInOrder) {
+  LifeCounter lives;
+  {
+    P<CParkedBody> body = P<CParkedBody>::adopt(new CParkedBody());
+    body->throwAtEnd = true;
+    body->lives = &lives;
+    P<IThread> thread = startParked(body);
+    body->go->set();
+    EXPECT_NO_THROW(thread->join(10000));
+    EXPECT_EQ(lives.constructed(), 1);
+    EXPECT_EQ(lives.destroyed(), 1) << "the thread's storage went";
+  }
 }
 
 }  // namespace
