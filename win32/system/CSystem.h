@@ -58,14 +58,24 @@ public:
 
   // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   virtual bool dispatchToMessageHandlers(MSG* message);
+
   uint32_t getProcessId() override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   String getOSDescription() override;
   OSVersion getOSVersion() override;
+
   MemoryStatus getMemoryStatus() override;
   uint32_t getProcessorCount() override;
+  // A new win32::CProcessorInformation.
   P<IProcessorInformation> getProcessorInformation() override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   IdleCallbackNode** getIdleCallbackList() override;
+
   void shellOpen(const IURI& uri) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   void registerSubSystem(const String& type, IBase* object) override;
   bool unregisterSubSystem(const String& type, IBase* object) override;
   P<IBase> getSubSystem(const String& type) override;
@@ -76,10 +86,15 @@ public:
 
   // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> getAssociatedExecutable(const IURI& uri) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> getLocalAppDataFolder() override;
   P<IURI> getDesktopFolder() override;
   P<IURI> getCurrentDirectory() override;
+
   String getUserName() override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> getSpecialFolder(int32_t kind) override;
   P<IURI> getSpecialFolderIdList(int32_t kind) override;
   P<IURI> getWindowsFolder() override;
@@ -128,7 +143,7 @@ public:
   String uriToNativePath(const IURI& uri, bool textForOtherSchemes) override;
   P<IURI> nativePathToURI(const String& path) override;
 
-  // Not built yet: raises CMethodNotImplementedError.
+  // False on Windows XP and Server 2003, whatever digitizer they have.
   bool hasTouchInput() override;
 
   void enableWorkerTimer(bool enable) override;
@@ -137,7 +152,11 @@ public:
   void addWorkLoopListener(IWorkLoopListener* listener) override;
   void addWorkLoopListenerRetained(IWorkLoopListener* listener) override;
   bool removeWorkLoopListener(IWorkLoopListener* listener) override;
+
+  // New win32::CDisplayInformation objects of the devices that are part of the desktop.
   P<IArray> getDisplayInformation() override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IArray> getNetworkAdapters() override;
 
   // A new win32::CFileTimes, whatever the URI's scheme.
@@ -147,7 +166,10 @@ public:
   String makeValidFileName(const String& name, const String& replacement) override;
   String makeValidPath(const String& path, const String& replacement,
                        bool keepDriveColon) override;
+
   bool setExecutionState(uint8_t flags) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
                      const IURI& targetBase) override;
   uint32_t getDllVersion(const String& libraryName) override;
@@ -157,6 +179,7 @@ public:
   bool isShell32AtLeast(uint32_t major, uint32_t minor) override;
   bool isShlwapiAtLeast(uint32_t major, uint32_t minor) override;
   bool isComctl32AtLeast(uint32_t major, uint32_t minor) override;
+
   ITEMIDLIST* splitIdList(const ITEMIDLIST* list, ITEMIDLIST** last) override;
   void* getParentFolder(const ITEMIDLIST* list, REFIID id, ITEMIDLIST** last) override;
   void* bindToFolder(const ITEMIDLIST* list, REFIID id) override;
@@ -181,10 +204,20 @@ public:
   bool isNT61OrLater() override;
   bool isNT62OrLater() override;
   P<IURI> getSpecialFolderURI(int csidl) override;
+
+  // Throws what the path converter throws for the URI.
   bool isRecycleBin(const IURI& uri) override;
 
   // A worker-timer tick: the work pass.
   void onTimer(CWindowTimer* timer) override;
+
+protected:
+  // GetUserNameExW of secur32.dll, whose name format (EXTENDED_NAME_FORMAT) is an int.
+  using GetUserNameExFunction = BOOLEAN(WINAPI*)(int nameFormat, LPWSTR buffer, PULONG size);
+
+  // getUserName asks `function` in place of the GetUserNameExW that the constructor
+  // bound; null makes it ask GetUserNameA, as on systems before Windows 2000.
+  void bindGetUserNameEx(GetUserNameExFunction function) { getUserNameEx = function; }
 
 private:
   // A new message window and, owned by it, a started worker timer; throws CError when
@@ -198,9 +231,6 @@ private:
   void initApplicationURI();
   // Raises CMethodNotImplementedError for the operation.
   [[noreturn]] void notBuilt(const char* operation) const;
-
-  // GetUserNameExW of secur32.dll, whose name format (EXTENDED_NAME_FORMAT) is an int.
-  using GetUserNameExFunction = BOOLEAN(WINAPI*)(int nameFormat, LPWSTR buffer, PULONG size);
 
   P<IPathes> pathConverter;
   P<CWindowTimer> workerTimer;

@@ -60,15 +60,22 @@ public:
     IdleCallbackNode* next = nullptr;
   };
 
+  // The current process's id.
   virtual uint32_t getProcessId() = 0;
   virtual String getOSDescription() = 0;
   virtual OSVersion getOSVersion() = 0;
+  // All zero when Windows does not answer.
   virtual MemoryStatus getMemoryStatus() = 0;
+  // The processors that Windows counts.
   virtual uint32_t getProcessorCount() = 0;
   virtual P<IProcessorInformation> getProcessorInformation() = 0;
   // The address of the list's head, through which the system's thread links nodes in.
   virtual IdleCallbackNode** getIdleCallbackList() = 0;
-  // Opens the document with the application associated with it.
+  // Opens the document with the application associated with it; a document that cannot
+  // be opened is ignored. Only local files are handed to the shell: throws
+  // CURITypeNotSupportedError for a scheme other than "file", CURIFormatError for a path
+  // that is not rooted (which the shell would look for in the current folder and along
+  // the search path), and what the path converter throws.
   virtual void shellOpen(const IURI& uri) = 0;
   virtual void registerSubSystem(const String& type, IBase* object) = 0;
   virtual bool unregisterSubSystem(const String& type, IBase* object) = 0;
@@ -79,10 +86,14 @@ public:
   virtual P<IEnum> enumSubSystems(const String& type) = 0;
   // The "file" URI of the host process's executable.
   virtual P<IURI> getApplicationURI() = 0;
+  // The "file" URI of the program that opens the document; null when the shell knows
+  // none. Throws as shellOpen for a URI that is not a local file.
   virtual P<IURI> getAssociatedExecutable(const IURI& uri) = 0;
   virtual P<IURI> getLocalAppDataFolder() = 0;
   virtual P<IURI> getDesktopFolder() = 0;
   virtual P<IURI> getCurrentDirectory() = 0;
+  // The user's name as domain\user (the user alone on systems before Windows 2000).
+  // Throws CError with the system's text when Windows does not tell it.
   virtual String getUserName() = 0;
   virtual P<IURI> getSpecialFolder(int32_t kind) = 0;
   virtual P<IURI> getSpecialFolderIdList(int32_t kind) = 0;
@@ -132,6 +143,7 @@ public:
   // The path converter's "file" URI of a Windows path, a folder URI when the path ends
   // in a separator. Throws what the path converter throws.
   virtual P<IURI> nativePathToURI(const String& path) = 0;
+  // A ready digitizer with integrated touch or several inputs.
   virtual bool hasTouchInput() = 0;
   // Off: the worker timer and the system's message window go. On: both are made anew
   // on the calling thread and the timer starts at the current interval. Throws CError
@@ -140,6 +152,8 @@ public:
   virtual void addWorkLoopListener(IWorkLoopListener* listener) = 0;
   virtual void addWorkLoopListenerRetained(IWorkLoopListener* listener) = 0;
   virtual bool removeWorkLoopListener(IWorkLoopListener* listener) = 0;
+  // IDisplayInformation objects of the displays that are part of the desktop, in the
+  // system's order.
   virtual P<IArray> getDisplayInformation() = 0;
   virtual P<IArray> getNetworkAdapters() = 0;
   // The times of the file that a "file" URI names; all three 0 when the file cannot be
@@ -148,6 +162,8 @@ public:
   virtual String makeValidFileName(const String& name, const String& replacement) = 0;
   virtual String makeValidPath(const String& path, const String& replacement,
                                bool keepDriveColon) = 0;
+  // Flags 8 keep the system awake, 4 the display on, 2 make that last until the next
+  // call; true when Windows took the state.
   virtual bool setExecutionState(uint8_t flags) = 0;
   virtual P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
                              const IURI& targetBase) = 0;

@@ -194,10 +194,8 @@ TEST(CSystemTest, OperationsStillToComeRaiseTheNotImplementedError) {
   };
   const std::vector<Case> cases = {
       {"dispatchToMessageHandlers", [&] { system->dispatchToMessageHandlers(&message); }},
-      {"getProcessId", [&] { system->getProcessId(); }},
       {"getOSVersion", [&] { system->getOSVersion(); }},
       {"getSubSystem", [&] { system->getSubSystem(String(L"net")); }},
-      {"getUserName", [&] { system->getUserName(); }},
       {"createTempFile", [&] { system->createTempFile(String(L"a"), String(L".tmp")); }},
       {"exists", [&] { system->exists(uri); }},
       {"moveFile", [&] { system->moveFile(uri, uri, false); }},
@@ -206,9 +204,7 @@ TEST(CSystemTest, OperationsStillToComeRaiseTheNotImplementedError) {
       {"addWorkLoopListener", [&] { system->addWorkLoopListener(nullptr); }},
       {"composeURI", [&] { system->composeURI(uri, uri, uri); }},
       {"getShell32Version", [&] { system->getShell32Version(); }},
-      {"splitIdList", [&] { system->splitIdList(nullptr, nullptr); }},
       {"isNT6OrLater", [&] { system->isNT6OrLater(); }},
-      {"isRecycleBin", [&] { system->isRecycleBin(uri); }},
   };
   for (const Case& c : cases) {
     try {
