@@ -27,6 +27,7 @@ class IStringLocalizer;
 class ISystem;
 class IThreadManager;
 class ITimeManager;
+class IValueStoreManager;
 
 // A win32::CSystem.
 P<ISystem>& getSystem();
@@ -35,6 +36,11 @@ P<ISystem> createSystem();
 // A CStreamManager that already holds a win32::CDiskStreamFactory, its only factory.
 P<IStreamManager>& getStreamManager();
 P<IStreamManager> createStreamManager();
+
+// A CValueStoreManager that already holds a win32::CRegistryValueStoreFactory, asked first,
+// and a CXmlValueStoreFactory.
+P<IValueStoreManager>& getValueStoreManager();
+P<IValueStoreManager> createValueStoreManager();
 
 // A win32::CPathes, the converter between "file" URIs and Windows paths.
 P<IPathes>& getPathes();
