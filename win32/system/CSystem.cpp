@@ -27,6 +27,7 @@
 #include "win32/system/CDisplayInformation.h"
 #include "win32/system/CProcessorInformation.h"
 #include "win32/system/ITimeManager.h"
+#include "win32/system/NetworkAdapters.h"
 
 namespace ovra::win32 {
 
@@ -540,7 +541,7 @@ P<IArray> CSystem::getDisplayInformation() {
 }
 
 P<IArray> CSystem::getNetworkAdapters() {
-  notBuilt("getNetworkAdapters");
+  return listNetworkAdapters(nullptr);
 }
 
 P<IFileTimes> CSystem::getFileTimes(const IURI& uri) {

@@ -155,8 +155,7 @@ public:
 
   // New win32::CDisplayInformation objects of the devices that are part of the desktop.
   P<IArray> getDisplayInformation() override;
-
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // New win32::CNetworkAdapterInformation objects of the Ethernet and wireless adapters.
   P<IArray> getNetworkAdapters() override;
 
   // A new win32::CFileTimes, whatever the URI's scheme.

@@ -155,6 +155,10 @@ public:
   // IDisplayInformation objects of the displays that are part of the desktop, in the
   // system's order.
   virtual P<IArray> getDisplayInformation() = 0;
+  // INetworkAdapterInformation objects of the Ethernet and wireless adapters, in the
+  // system's order; empty when Windows does not list them. Throws COutOfmemoryException
+  // when the list's buffer cannot be had, and CParseError when a driver's "BusType" in
+  // the registry is not a whole decimal number.
   virtual P<IArray> getNetworkAdapters() = 0;
   // The times of the file that a "file" URI names; all three 0 when the file cannot be
   // opened for reading. Raises nothing of its own; the path converter's errors pass.
