@@ -84,7 +84,6 @@ public:
 
   P<IURI> getApplicationURI() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> getAssociatedExecutable(const IURI& uri) override;
 
   // Not built yet, up to the next note: each raises CMethodNotImplementedError.
