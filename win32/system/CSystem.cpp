@@ -2,26 +2,37 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "core/collections/CPartitionedBucket.h"
 #include "core/collections/IEnum.h"
 #include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/CNoSuchObjectError.h"
+#include "core/errors/CURIFormatError.h"
+#include "core/errors/CURITypeNotSupportedError.h"
 #include "core/errors/localize.h"
 #include "core/registry/Services.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
 #include "core/win32/ModuleInstance.h"
+#include "core/win32/Win32Error.h"
 #include "core/win32/WindowsVersion.h"
+#include "streams/win32/NativePaths.h"
 #include "win32/filesystem/CFileSystem.h"
 #include "win32/filesystem/CFileTimes_win.h"
+#include "win32/system/CDisplayInformation.h"
+#include "win32/system/CProcessorInformation.h"
 #include "win32/system/IAction.h"
 #include "win32/system/ITimeManager.h"
+#include "win32/system/NetworkAdapters.h"
 #include "win32/system/WindowsDescription.h"
 
 namespace ovra::win32 {
@@ -52,6 +63,27 @@ constexpr uint32_t kVersionNotAsked = 0xFFFFFFFFu;
 // What a library that tells no version counts as.
 constexpr uint32_t kVersion4 = 0x40000u;
 
+// EXTENDED_NAME_FORMAT's NameSamCompatible: domain\user.
+constexpr int kNameSamCompatible = 2;
+// The name size taken when the size query succeeds instead of asking for a buffer.
+constexpr DWORD kUnknownNameSize = 1000;
+// The units the name buffer has beyond the size that Windows asked for.
+constexpr DWORD kNameSlack = 10;
+constexpr DWORD kAssociationUnits = 260;
+// SHGetPathFromIDListW writes up to MAX_PATH units; the room beyond is slack.
+constexpr int kIdListPathUnits = 521;
+// GetSystemMetrics(SM_DIGITIZER) bits.
+constexpr int kDigitizerReady = 0x80;
+constexpr int kDigitizerMultiInput = 0x40;
+constexpr int kDigitizerIntegratedTouch = 0x01;
+// setExecutionState's flags.
+constexpr uint8_t kKeepSystemAwake = 8;
+constexpr uint8_t kKeepDisplayOn = 4;
+constexpr uint8_t kUntilChanged = 2;
+// The shell folder class of the recycle bin.
+constexpr CLSID kRecycleBinClassId = {
+    0x645FF040, 0x5081, 0x101B, {0x9F, 0x08, 0x00, 0xAA, 0x00, 0x2F, 0x95, 0x4E}};
+
 // The hidden windows' procedure and the timer's listener are code of this module. A
 // host may unload the module from a thread other than the windows' one, where they
 // cannot be destroyed; the next message would then run unmapped code. So once the
@@ -60,6 +92,32 @@ void keepModuleLoaded() {
   HMODULE module = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                      reinterpret_cast<LPCWSTR>(getModuleInstance()), &module);
+}
+
+const wchar_t* wideData(const String& wide) {
+  return static_cast<const wchar_t*>(wide->data());
+}
+
+// Documents reach the shell only as rooted paths of "file" URIs (or URIs without a
+// scheme): the shell would run the text of another scheme through whatever handles that
+// scheme, and would look for a relative name in the current folder (a drive's, for
+// "C:name") and along the search path, where something else could stand in for it.
+void requireLocalFile(const IURI& uri, const String& path) {
+  if (uri.hasScheme() && !uri.isScheme(String(L"file"))) throw CURITypeNotSupportedError(&uri);
+  const unsigned int first = path->charAt(0);
+  const bool rooted = first == L'\\';
+  const bool underDrive = ((first >= L'A' && first <= L'Z') || (first >= L'a' && first <= L'z')) &&
+                          path->charAt(1) == L':' && path->charAt(2) == L'\\';
+  if (!rooted && !underDrive) throw CURIFormatError(&uri);
+}
+
+// The bytes of a list's items, its terminator left out; the list is well formed.
+uint32_t itemBytes(const ITEMIDLIST* list) {
+  uint32_t bytes = 0;
+  const BYTE* at = reinterpret_cast<const BYTE*>(list);
+  for (USHORT size; (size = reinterpret_cast<const SHITEMID*>(at + bytes)->cb) != 0;)
+    bytes += size;
+  return bytes;
 }
 
 }  // namespace
@@ -233,7 +291,7 @@ bool CSystem::removeMessageHandler(IWin32SystemMessageHandler* handler) {
 }
 
 uint32_t CSystem::getProcessId() {
-  notBuilt("getProcessId");
+  return GetCurrentProcessId();
 }
 
 String CSystem::getOSDescription() {
@@ -305,23 +363,35 @@ ISystem::OSVersion CSystem::getOSVersion() {
 }
 
 ISystem::MemoryStatus CSystem::getMemoryStatus() {
-  notBuilt("getMemoryStatus");
+  MEMORYSTATUSEX memory = {};
+  memory.dwLength = sizeof(memory);
+  MemoryStatus status;
+  if (!GlobalMemoryStatusEx(&memory)) return status;
+  status.totalVirtual = memory.ullTotalVirtual;
+  status.availableVirtual = memory.ullAvailVirtual;
+  status.totalPhysical = memory.ullTotalPhys;
+  status.availablePhysical = memory.ullAvailPhys;
+  return status;
 }
 
 uint32_t CSystem::getProcessorCount() {
-  notBuilt("getProcessorCount");
+  SYSTEM_INFO info = {};
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors;
 }
 
 P<IProcessorInformation> CSystem::getProcessorInformation() {
-  notBuilt("getProcessorInformation");
+  return P<IProcessorInformation>::adopt(new CProcessorInformation());
 }
 
 ISystem::IdleCallbackNode** CSystem::getIdleCallbackList() {
   return &idleCallbacks;
 }
 
-void CSystem::shellOpen(const IURI& /*uri*/) {
-  notBuilt("shellOpen");
+void CSystem::shellOpen(const IURI& uri) {
+  const String path = toWCharString(uriToNativePath(uri, true));
+  requireLocalFile(uri, path);
+  ShellExecuteW(nullptr, L"open", wideData(path), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CSystem::registerSubSystem(const String& type, IBase* object) {
@@ -362,8 +432,15 @@ P<IURI> CSystem::getApplicationURI() {
   return applicationURI;
 }
 
-P<IURI> CSystem::getAssociatedExecutable(const IURI& /*uri*/) {
-  notBuilt("getAssociatedExecutable");
+P<IURI> CSystem::getAssociatedExecutable(const IURI& uri) {
+  const String path = toWCharString(ovra::uriToNativePath(uri, false));
+  requireLocalFile(uri, path);
+  wchar_t buffer[kAssociationUnits + 1] = {};
+  DWORD count = kAssociationUnits;
+  if (FAILED(AssocQueryStringW(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE, wideData(path),
+                               L"open", buffer, &count)))
+    return P<IURI>();
+  return ovra::nativePathToURI(String::copyOf(buffer));
 }
 
 P<IURI> CSystem::getLocalAppDataFolder() {
@@ -379,7 +456,31 @@ P<IURI> CSystem::getCurrentDirectory() {
 }
 
 String CSystem::getUserName() {
-  notBuilt("getUserName");
+  const String fromSystem{String::Null()};
+  if (getUserNameEx) {
+    ULONG size = 0;
+    if (getUserNameEx(kNameSamCompatible, nullptr, &size)) {
+      size = kUnknownNameSize;
+    } else if (const DWORD error = GetLastError(); error != ERROR_MORE_DATA) {
+      throwError(error, fromSystem, nullptr);
+    }
+    // Zeroed throughout, so that the text ends inside the buffer whatever Windows wrote.
+    std::vector<wchar_t> buffer(size + kNameSlack + 1, L'\0');
+    ULONG length = size + kNameSlack;
+    if (!getUserNameEx(kNameSamCompatible, buffer.data(), &length))
+      throwError(GetLastError(), fromSystem, nullptr);
+    return String::copyOf(buffer.data());
+  }
+  DWORD size = 0;
+  if (GetUserNameA(nullptr, &size)) {
+    size = kUnknownNameSize;
+  } else if (const DWORD error = GetLastError(); error != ERROR_INSUFFICIENT_BUFFER) {
+    throwError(error, fromSystem, nullptr);
+  }
+  std::vector<char> buffer(size + kNameSlack + 1, '\0');
+  DWORD length = size + kNameSlack;
+  if (!GetUserNameA(buffer.data(), &length)) throwError(GetLastError(), fromSystem, nullptr);
+  return String::copyOf(buffer.data());
 }
 
 P<IURI> CSystem::getSpecialFolder(int32_t /*kind*/) {
@@ -567,7 +668,11 @@ P<IURI> CSystem::nativePathToURI(const String& path) {
 }
 
 bool CSystem::hasTouchInput() {
-  notBuilt("hasTouchInput");
+  // Windows XP and Server 2003 report digitizers that are no touch screens.
+  if (isWindowsNTVersion(5, 1)) return false;
+  const int digitizer = GetSystemMetrics(SM_DIGITIZER);
+  if (!(digitizer & kDigitizerReady)) return false;
+  return (digitizer & (kDigitizerMultiInput | kDigitizerIntegratedTouch)) != 0;
 }
 
 void CSystem::enableWorkerTimer(bool enable) {
@@ -590,11 +695,19 @@ bool CSystem::removeWorkLoopListener(IWorkLoopListener* listener) {
 }
 
 P<IArray> CSystem::getDisplayInformation() {
-  notBuilt("getDisplayInformation");
+  P<IArray> displays = createArray();
+  for (DWORD index = 0;; ++index) {
+    DISPLAY_DEVICEW device = {};
+    device.cb = sizeof(device);
+    if (!EnumDisplayDevicesW(nullptr, index, &device, EDD_GET_DEVICE_INTERFACE_NAME)) break;
+    if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)
+      displays->add(P<IBase>::adopt(new CDisplayInformation(device)));
+  }
+  return displays;
 }
 
 P<IArray> CSystem::getNetworkAdapters() {
-  notBuilt("getNetworkAdapters");
+  return listNetworkAdapters(nullptr);
 }
 
 P<IFileTimes> CSystem::getFileTimes(const IURI& uri) {
@@ -610,8 +723,12 @@ String CSystem::makeValidPath(const String& /*path*/, const String& /*replacemen
   notBuilt("makeValidPath");
 }
 
-bool CSystem::setExecutionState(uint8_t /*flags*/) {
-  notBuilt("setExecutionState");
+bool CSystem::setExecutionState(uint8_t flags) {
+  EXECUTION_STATE state = 0;
+  if (flags & kKeepSystemAwake) state |= ES_SYSTEM_REQUIRED;
+  if (flags & kKeepDisplayOn) state |= ES_DISPLAY_REQUIRED;
+  if (flags & kUntilChanged) state |= ES_CONTINUOUS;
+  return SetThreadExecutionState(state) != 0;
 }
 
 P<IURI> CSystem::composeURI(const IURI& /*uri*/, const IURI& /*sourceBase*/,
@@ -659,48 +776,141 @@ bool CSystem::isComctl32AtLeast(uint32_t major, uint32_t minor) {
   return getComctl32Version() >= (major << 16 | minor);
 }
 
-ITEMIDLIST* CSystem::splitIdList(const ITEMIDLIST* /*list*/, ITEMIDLIST** /*last*/) {
-  notBuilt("splitIdList");
+ITEMIDLIST* CSystem::splitIdList(const ITEMIDLIST* list, ITEMIDLIST** last) {
+  if (last) *last = nullptr;
+  if (!list) return nullptr;
+  // The items before the last one, and the last one's size.
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(list);
+  uint32_t parentBytes = 0;
+  uint32_t lastBytes = 0;
+  for (USHORT size; (size = reinterpret_cast<const SHITEMID*>(bytes + parentBytes)->cb) != 0;) {
+    if (reinterpret_cast<const SHITEMID*>(bytes + parentBytes + size)->cb == 0) {
+      lastBytes = size;
+      break;
+    }
+    parentBytes += size;
+  }
+  constexpr uint32_t terminator = sizeof(USHORT);
+  auto* parent = static_cast<BYTE*>(shellAlloc(parentBytes + terminator));
+  if (!parent) return nullptr;
+  std::memcpy(parent, bytes, parentBytes);
+  std::memset(parent + parentBytes, 0, terminator);
+  if (last) {
+    auto* item = static_cast<BYTE*>(shellAlloc(lastBytes + terminator));
+    if (!item) {
+      shellFree(parent);
+      return nullptr;
+    }
+    std::memcpy(item, bytes + parentBytes, lastBytes);
+    std::memset(item + lastBytes, 0, terminator);
+    *last = reinterpret_cast<ITEMIDLIST*>(item);
+  }
+  return reinterpret_cast<ITEMIDLIST*>(parent);
 }
 
-void* CSystem::getParentFolder(const ITEMIDLIST* /*list*/, REFIID /*id*/, ITEMIDLIST** /*last*/) {
-  notBuilt("getParentFolder");
+void* CSystem::getParentFolder(const ITEMIDLIST* list, REFIID id, ITEMIDLIST** last) {
+  if (last) *last = nullptr;
+  ITEMIDLIST* parent = splitIdList(list, last);
+  if (!parent) return nullptr;
+  void* folder = bindToFolder(parent, id);
+  shellFree(parent);
+  if (!folder && last) {
+    shellFree(*last);
+    *last = nullptr;
+  }
+  return folder;
 }
 
-void* CSystem::bindToFolder(const ITEMIDLIST* /*list*/, REFIID /*id*/) {
-  notBuilt("bindToFolder");
+void* CSystem::bindToFolder(const ITEMIDLIST* list, REFIID id) {
+  if (!list) return nullptr;
+  IShellFolder* desktop = getDesktopShellFolder();
+  if (!desktop) return nullptr;
+  void* folder = nullptr;
+  const HRESULT result = list->mkid.cb == 0
+                             ? desktop->QueryInterface(id, &folder)
+                             : desktop->BindToObject(list, nullptr, id, &folder);
+  desktop->Release();
+  return SUCCEEDED(result) ? folder : nullptr;
 }
 
-void* CSystem::getUIObjectOf(const ITEMIDLIST* /*list*/, REFIID /*id*/, HWND /*owner*/) {
-  notBuilt("getUIObjectOf");
+void* CSystem::getUIObjectOf(const ITEMIDLIST* list, REFIID id, HWND owner) {
+  ITEMIDLIST* child = nullptr;
+  auto* folder = static_cast<IShellFolder*>(getParentFolder(list, IID_IShellFolder, &child));
+  if (!folder) return nullptr;
+  void* object = nullptr;
+  LPCITEMIDLIST children[] = {child};
+  if (FAILED(folder->GetUIObjectOf(owner, 1, children, id, nullptr, &object))) object = nullptr;
+  folder->Release();
+  shellFree(child);
+  return object;
 }
 
-ITEMIDLIST* CSystem::getShortcutTarget(const ITEMIDLIST* /*list*/, bool /*cloneWhenNoTarget*/) {
-  notBuilt("getShortcutTarget");
+ITEMIDLIST* CSystem::getShortcutTarget(const ITEMIDLIST* list, bool cloneWhenNoTarget) {
+  ITEMIDLIST* target = nullptr;
+  if (auto* link = static_cast<IShellLinkW*>(getUIObjectOf(list, IID_IShellLinkW, nullptr))) {
+    if (FAILED(link->GetIDList(&target))) target = nullptr;
+    link->Release();
+  }
+  if (!target && cloneWhenNoTarget) target = cloneIdList(list);
+  return target;
 }
 
 IShellFolder* CSystem::getDesktopShellFolder() {
-  notBuilt("getDesktopShellFolder");
+  IShellFolder* desktop = nullptr;
+  if (SHGetDesktopFolder(&desktop) != S_OK) return nullptr;
+  return desktop;
 }
 
-String CSystem::idListToPath(const ITEMIDLIST* /*list*/, bool /*resolveShortcut*/) {
-  notBuilt("idListToPath");
+String CSystem::idListToPath(const ITEMIDLIST* list, bool resolveShortcut) {
+  ITEMIDLIST* target = resolveShortcut ? getShortcutTarget(list, true) : nullptr;
+  const ITEMIDLIST* item = resolveShortcut ? target : list;
+  String path{String::Null()};
+  if (!item) return path;
+  bool isFolder = false;
+  if (auto* folder = static_cast<IShellFolder*>(bindToFolder(item, IID_IShellFolder))) {
+    isFolder = true;
+    folder->Release();
+  }
+  wchar_t buffer[kIdListPathUnits] = {};
+  if (SHGetPathFromIDListW(item, buffer)) {
+    const size_t length = wcsnlen(buffer, kIdListPathUnits - 1);
+    if (length > 0) {
+      path = String::copyOf(buffer, static_cast<int>(length));
+      const wchar_t end = buffer[length - 1];
+      if (isFolder && end != L'/' && end != L'\\') path = path + L"\\";
+    }
+  }
+  shellFree(target);
+  return path;
 }
 
-P<IURI> CSystem::idListToFileURI(const ITEMIDLIST* /*list*/, bool /*resolveShortcut*/) {
-  notBuilt("idListToFileURI");
+P<IURI> CSystem::idListToFileURI(const ITEMIDLIST* list, bool resolveShortcut) {
+  const String path = idListToPath(list, resolveShortcut);
+  if (path->isNull()) return P<IURI>();
+  return nativePathToURI(path);
 }
 
-ITEMIDLIST* CSystem::cloneIdList(const ITEMIDLIST* /*list*/) {
-  notBuilt("cloneIdList");
+ITEMIDLIST* CSystem::cloneIdList(const ITEMIDLIST* list) {
+  if (!list) return nullptr;
+  const uint32_t bytes = itemBytes(list) + sizeof(USHORT);
+  void* copy = shellAlloc(bytes);
+  if (copy) std::memcpy(copy, list, bytes);
+  return static_cast<ITEMIDLIST*>(copy);
 }
 
-void CSystem::shellFree(void* /*memory*/) {
-  notBuilt("shellFree");
+void CSystem::shellFree(void* memory) {
+  IMalloc* allocator = nullptr;
+  if (FAILED(SHGetMalloc(&allocator))) return;
+  allocator->Free(memory);
+  allocator->Release();
 }
 
-void* CSystem::shellAlloc(uint32_t /*byteCount*/) {
-  notBuilt("shellAlloc");
+void* CSystem::shellAlloc(uint32_t byteCount) {
+  IMalloc* allocator = nullptr;
+  if (FAILED(SHGetMalloc(&allocator))) return nullptr;
+  void* memory = allocator->Alloc(byteCount);
+  allocator->Release();
+  return memory;
 }
 
 bool CSystem::isNT() {
@@ -743,8 +953,23 @@ P<IURI> CSystem::getSpecialFolderURI(int /*csidl*/) {
   notBuilt("getSpecialFolderURI");
 }
 
-bool CSystem::isRecycleBin(const IURI& /*uri*/) {
-  notBuilt("isRecycleBin");
+bool CSystem::isRecycleBin(const IURI& uri) {
+  const String path = toWCharString(ovra::uriToNativePath(uri, false));
+  ITEMIDLIST* list = nullptr;
+  if (FAILED(SHParseDisplayName(wideData(path), nullptr, &list, 0, nullptr))) return false;
+  bool recycleBin = false;
+  IShellFolder* folder = nullptr;
+  LPCITEMIDLIST child = nullptr;
+  if (SUCCEEDED(
+          SHBindToParent(list, IID_IShellFolder, reinterpret_cast<void**>(&folder), &child))) {
+    SHDESCRIPTIONID description = {};
+    if (SUCCEEDED(SHGetDataFromIDListW(folder, child, SHGDFIL_DESCRIPTIONID, &description,
+                                       sizeof(description))))
+      recycleBin = IsEqualCLSID(description.clsid, kRecycleBinClassId);
+    folder->Release();
+  }
+  CoTaskMemFree(list);
+  return recycleBin;
 }
 
 void CSystem::onTimer(CWindowTimer* /*timer*/) {

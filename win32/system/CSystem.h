@@ -72,22 +72,20 @@ public:
   void addMessageHandlerRetained(IWin32SystemMessageHandler* handler);
   bool removeMessageHandler(IWin32SystemMessageHandler* handler);
 
-  // Not built yet: raises CMethodNotImplementedError.
   uint32_t getProcessId() override;
 
   // Neither raises; Windows 8.1 counts as 6.3, although Windows reports 6.2.
   String getOSDescription() override;
   OSVersion getOSVersion() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   MemoryStatus getMemoryStatus() override;
   uint32_t getProcessorCount() override;
+  // A new win32::CProcessorInformation.
   P<IProcessorInformation> getProcessorInformation() override;
 
   // Nodes are linked in on the system's thread; the system frees them when it goes.
   IdleCallbackNode** getIdleCallbackList() override;
 
-  // Not built yet: raises CMethodNotImplementedError.
   void shellOpen(const IURI& uri) override;
 
   // Sub-systems go by case-sensitive type names; any thread may use them.
@@ -99,12 +97,16 @@ public:
 
   P<IURI> getApplicationURI() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> getAssociatedExecutable(const IURI& uri) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> getLocalAppDataFolder() override;
   P<IURI> getDesktopFolder() override;
   P<IURI> getCurrentDirectory() override;
+
   String getUserName() override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> getSpecialFolder(int32_t kind) override;
   P<IURI> getSpecialFolderIdList(int32_t kind) override;
   P<IURI> getWindowsFolder() override;
@@ -156,7 +158,7 @@ public:
   String uriToNativePath(const IURI& uri, bool textForOtherSchemes) override;
   P<IURI> nativePathToURI(const String& path) override;
 
-  // Not built yet: raises CMethodNotImplementedError.
+  // False on Windows XP and Server 2003, whatever digitizer they have.
   bool hasTouchInput() override;
 
   void enableWorkerTimer(bool enable) override;
@@ -166,8 +168,9 @@ public:
   void addWorkLoopListenerRetained(IWorkLoopListener* listener) override;
   bool removeWorkLoopListener(IWorkLoopListener* listener) override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // New win32::CDisplayInformation objects of the devices that are part of the desktop.
   P<IArray> getDisplayInformation() override;
+  // New win32::CNetworkAdapterInformation objects of the Ethernet and wireless adapters.
   P<IArray> getNetworkAdapters() override;
 
   // A new win32::CFileTimes, whatever the URI's scheme.
@@ -177,7 +180,10 @@ public:
   String makeValidFileName(const String& name, const String& replacement) override;
   String makeValidPath(const String& path, const String& replacement,
                        bool keepDriveColon) override;
+
   bool setExecutionState(uint8_t flags) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
                      const IURI& targetBase) override;
 
@@ -190,7 +196,6 @@ public:
   bool isShlwapiAtLeast(uint32_t major, uint32_t minor) override;
   bool isComctl32AtLeast(uint32_t major, uint32_t minor) override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   ITEMIDLIST* splitIdList(const ITEMIDLIST* list, ITEMIDLIST** last) override;
   void* getParentFolder(const ITEMIDLIST* list, REFIID id, ITEMIDLIST** last) override;
   void* bindToFolder(const ITEMIDLIST* list, REFIID id) override;
@@ -216,10 +221,20 @@ public:
 
   // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   P<IURI> getSpecialFolderURI(int csidl) override;
+
+  // Throws what the path converter throws for the URI.
   bool isRecycleBin(const IURI& uri) override;
 
   // A worker-timer tick: the work pass.
   void onTimer(CWindowTimer* timer) override;
+
+protected:
+  // GetUserNameExW of secur32.dll, whose name format (EXTENDED_NAME_FORMAT) is an int.
+  using GetUserNameExFunction = BOOLEAN(WINAPI*)(int nameFormat, LPWSTR buffer, PULONG size);
+
+  // getUserName asks `function` in place of the GetUserNameExW that the constructor
+  // bound; null makes it ask GetUserNameA, as on systems before Windows 2000.
+  void bindGetUserNameEx(GetUserNameExFunction function) { getUserNameEx = function; }
 
 private:
   // A new message window and, owned by it, a started worker timer; throws CError when
@@ -246,9 +261,6 @@ private:
   static bool verifyWindowsVersion(uint16_t major, uint16_t minor, uint16_t servicePackMajor);
   // Raises CMethodNotImplementedError for the operation.
   [[noreturn]] void notBuilt(const char* operation) const;
-
-  // GetUserNameExW of secur32.dll, whose name format (EXTENDED_NAME_FORMAT) is an int.
-  using GetUserNameExFunction = BOOLEAN(WINAPI*)(int nameFormat, LPWSTR buffer, PULONG size);
 
   P<IPathes> pathConverter;
   P<CWindowTimer> workerTimer;

@@ -60,18 +60,25 @@ public:
     IdleCallbackNode* next = nullptr;
   };
 
+  // The current process's id.
   virtual uint32_t getProcessId() = 0;
   // "Microsoft Windows 7 Ultimate Edition Service Pack 1 (build 7601), 32-bit"; a text
   // saying so for a Windows it cannot describe. Raises nothing.
   virtual String getOSDescription() = 0;
   // Raises nothing.
   virtual OSVersion getOSVersion() = 0;
+  // All zero when Windows does not answer.
   virtual MemoryStatus getMemoryStatus() = 0;
+  // The processors that Windows counts.
   virtual uint32_t getProcessorCount() = 0;
   virtual P<IProcessorInformation> getProcessorInformation() = 0;
   // The address of the list's head, through which the system's thread links nodes in.
   virtual IdleCallbackNode** getIdleCallbackList() = 0;
-  // Opens the document with the application associated with it.
+  // Opens the document with the application associated with it; a document that cannot
+  // be opened is ignored. Only local files are handed to the shell: throws
+  // CURITypeNotSupportedError for a scheme other than "file", CURIFormatError for a path
+  // that is not rooted (which the shell would look for in the current folder and along
+  // the search path), and what the path converter throws.
   virtual void shellOpen(const IURI& uri) = 0;
   // Sub-systems: objects registered under a type name (compared with case) for anyone
   // in the process to find; an object may be registered several times. Where a type is
@@ -91,10 +98,14 @@ public:
   virtual P<IEnum> enumSubSystems(const String& type) = 0;
   // The "file" URI of the host process's executable.
   virtual P<IURI> getApplicationURI() = 0;
+  // The "file" URI of the program that opens the document; null when the shell knows
+  // none. Throws as shellOpen for a URI that is not a local file.
   virtual P<IURI> getAssociatedExecutable(const IURI& uri) = 0;
   virtual P<IURI> getLocalAppDataFolder() = 0;
   virtual P<IURI> getDesktopFolder() = 0;
   virtual P<IURI> getCurrentDirectory() = 0;
+  // The user's name as domain\user (the user alone on systems before Windows 2000).
+  // Throws CError with the system's text when Windows does not tell it.
   virtual String getUserName() = 0;
   virtual P<IURI> getSpecialFolder(int32_t kind) = 0;
   virtual P<IURI> getSpecialFolderIdList(int32_t kind) = 0;
@@ -152,6 +163,7 @@ public:
   // The path converter's "file" URI of a Windows path, a folder URI when the path ends
   // in a separator. Throws what the path converter throws.
   virtual P<IURI> nativePathToURI(const String& path) = 0;
+  // A ready digitizer with integrated touch or several inputs.
   virtual bool hasTouchInput() = 0;
   // Off: the worker timer and the system's message window go. On: both are made anew
   // on the calling thread and the timer starts at the current interval. Throws CError
@@ -163,7 +175,13 @@ public:
   virtual void addWorkLoopListenerRetained(IWorkLoopListener* listener) = 0;
   // False when the listener was not added.
   virtual bool removeWorkLoopListener(IWorkLoopListener* listener) = 0;
+  // IDisplayInformation objects of the displays that are part of the desktop, in the
+  // system's order.
   virtual P<IArray> getDisplayInformation() = 0;
+  // INetworkAdapterInformation objects of the Ethernet and wireless adapters, in the
+  // system's order; empty when Windows does not list them. Throws COutOfmemoryException
+  // when the list's buffer cannot be had, and CParseError when a driver's "BusType" in
+  // the registry is not a whole decimal number.
   virtual P<IArray> getNetworkAdapters() = 0;
   // The times of the file that a "file" URI names; all three 0 when the file cannot be
   // opened for reading. Raises nothing of its own; the path converter's errors pass.
@@ -171,6 +189,8 @@ public:
   virtual String makeValidFileName(const String& name, const String& replacement) = 0;
   virtual String makeValidPath(const String& path, const String& replacement,
                                bool keepDriveColon) = 0;
+  // Flags 8 keep the system awake, 4 the display on, 2 make that last until the next
+  // call; true when Windows took the state.
   virtual bool setExecutionState(uint8_t flags) = 0;
   virtual P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
                              const IURI& targetBase) = 0;

@@ -192,14 +192,10 @@ TEST(CSystemTest, OperationsStillToComeRaiseTheNotImplementedError) {
     std::function<void()> call;
   };
   const std::vector<Case> cases = {
-      {"getProcessId", [&] { system->getProcessId(); }},
-      {"getUserName", [&] { system->getUserName(); }},
       {"createTempFile", [&] { system->createTempFile(String(L"a"), String(L".tmp")); }},
       {"exists", [&] { system->exists(uri); }},
       {"moveFile", [&] { system->moveFile(uri, uri, false); }},
       {"composeURI", [&] { system->composeURI(uri, uri, uri); }},
-      {"splitIdList", [&] { system->splitIdList(nullptr, nullptr); }},
-      {"isRecycleBin", [&] { system->isRecycleBin(uri); }},
   };
   for (const Case& c : cases) {
     try {

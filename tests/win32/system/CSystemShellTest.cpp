@@ -1,0 +1,408 @@
+// The system object's shell services: opening documents, their programs, item ID lists
+// and the recycle bin, on real files in a temporary folder and checked against the
+// shell's own answers.
+#include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/errors/CURIFormatError.h"
+#include "core/errors/CURITypeNotSupportedError.h"
+#include "core/object/Cast.h"
+#include "core/registry/Services.h"
+#include "streams/uri/CURI.h"
+#include "streams/win32/IPathes.h"
+#include "tests/support/StringConversions.h"
+#include "tests/support/TempFolder.h"
+#include "win32/system/IWin32System.h"
+
+namespace ovra::win32 {
+namespace {
+
+using testsupport::stringOf;
+using testsupport::wide;
+
+std::wstring text(const IURI& uri) {
+  String out;
+  return wide(uri.toString(out));
+}
+
+P<IURI> uriOf(const std::wstring& path) {
+  return getPathes()->nativePathToURI(stringOf(path));
+}
+
+void writeFile(const std::wstring& path, const std::string& bytes) {
+  std::ofstream out(path.c_str(), std::ios::binary);
+  out << bytes;
+}
+
+// A list of COM task memory (the shell's allocator), freed with its holder.
+struct TaskMemoryFree {
+  void operator()(void* memory) const { CoTaskMemFree(memory); }
+};
+using List = std::unique_ptr<ITEMIDLIST, TaskMemoryFree>;
+
+List parse(const std::wstring& path) {
+  ITEMIDLIST* list = nullptr;
+  if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr))) return List();
+  return List(list);
+}
+
+List special(int csidl) {
+  ITEMIDLIST* list = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list))) return List();
+  return List(list);
+}
+
+bool sameItems(const ITEMIDLIST* a, const ITEMIDLIST* b) {
+  return ILGetSize(a) == ILGetSize(b) && std::memcmp(a, b, ILGetSize(a)) == 0;
+}
+
+struct ReleaseInterface {
+  void operator()(IUnknown* object) const { object->Release(); }
+};
+template <class T>
+using Ref = std::unique_ptr<T, ReleaseInterface>;
+
+// The parsing name of a folder's child.
+std::wstring parsingName(IShellFolder* folder, const ITEMIDLIST* child) {
+  STRRET name = {};
+  if (FAILED(folder->GetDisplayNameOf(child, SHGDN_FORPARSING, &name))) return L"?";
+  wchar_t* textOut = nullptr;
+  if (FAILED(StrRetToStrW(&name, child, &textOut))) return L"?";
+  std::wstring result = textOut;
+  CoTaskMemFree(textOut);
+  return result;
+}
+
+class CSystemShellTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    system = castChecked<IWin32System>(getSystem().get());
+    ASSERT_NE(system, nullptr);
+    document = folder.path() + L"\\doc.txt";
+    subfolder = folder.path() + L"\\sub";
+    writeFile(document, "text");
+    ASSERT_TRUE(CreateDirectoryW(subfolder.c_str(), nullptr));
+  }
+  void TearDown() override { CoUninitialize(); }
+
+  // A shortcut in the folder to `target`.
+  std::wstring makeShortcut(const std::wstring& target) {
+    const std::wstring path = folder.path() + L"\\doc.lnk";
+    IShellLinkW* link = nullptr;
+    EXPECT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_IShellLinkW, reinterpret_cast<void**>(&link))));
+    if (!link) return path;
+    Ref<IShellLinkW> held(link);
+    EXPECT_TRUE(SUCCEEDED(link->SetPath(target.c_str())));
+    IPersistFile* file = nullptr;
+    EXPECT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+    if (!file) return path;
+    Ref<IPersistFile> heldFile(file);
+    EXPECT_TRUE(SUCCEEDED(file->Save(path.c_str(), TRUE)));
+    return path;
+  }
+
+  testsupport::TempFolder folder;
+  IWin32System* system = nullptr;
+  std::wstring document;
+  std::wstring subfolder;
+};
+
+// A batch file stands in for a document: the shell runs it, it leaves a mark and ends.
+TEST_F(CSystemShellTest, ShellOpenOpensALocalDocument) {
+  const std::wstring place = folder.path() + L"\\with space";
+  ASSERT_TRUE(CreateDirectoryW(place.c_str(), nullptr));
+  const std::wstring mark = place + L"\\opened.txt";
+  const std::wstring batch = place + L"\\open me.bat";
+  char markPath[MAX_PATH * 2] = {};
+  WideCharToMultiByte(CP_OEMCP, 0, mark.c_str(), -1, markPath, sizeof(markPath), nullptr, nullptr);
+  writeFile(batch, std::string("@echo opened> \"") + markPath + "\"\r\n");
+
+  system->shellOpen(*uriOf(batch));
+
+  // Read once the batch has let go of the file: it opens for us alone then.
+  std::string content;
+  for (int round = 0; round < 300 && content.empty(); ++round) {
+    HANDLE file = CreateFileW(mark.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      char bytes[64] = {};
+      DWORD read = 0;
+      ReadFile(file, bytes, sizeof(bytes) - 1, &read, nullptr);
+      CloseHandle(file);
+      content.assign(bytes, read);
+    }
+    if (content.empty()) Sleep(100);
+  }
+  EXPECT_EQ(content.substr(0, 6), "opened") << "the batch did not run within 30 s";
+}
+
+TEST_F(CSystemShellTest, ShellOpenIgnoresADocumentThatIsNotThere) {
+  EXPECT_NO_THROW(system->shellOpen(*uriOf(folder.path() + L"\\missing.bat")));
+}
+
+// Neither a foreign scheme's text nor a relative name reaches the shell, which would
+// hand the one to the scheme's handler and look for the other in the current folder
+// (here holding a batch of that name) and along the search path.
+TEST_F(CSystemShellTest, DocumentsThatAreNoLocalFilesAreRefused) {
+  writeFile(folder.path() + L"\\open me.bat", "@echo opened> opened.txt\r\n");
+  wchar_t before[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
+
+  struct Case {
+    P<IURI> uri;
+    bool foreignScheme;
+  };
+  const std::vector<Case> cases = {
+      {P<IURI>::adopt(new CURI(String(L"http://example.invalid/open%20me.bat"))), true},
+      {P<IURI>::adopt(new CURI(String(L"mailto:someone@example.invalid"))), true},
+      {P<IURI>::adopt(new CURI(String(L"open%20me.bat"))), false},
+      {P<IURI>::adopt(new CURI(String(L"txtfile"))), false},
+      {P<IURI>::adopt(new CURI(String(L"file:open%20me.bat"))), false},
+      {P<IURI>::adopt(new CURI(String(L"file:C:open%20me.bat"))), false},
+      {P<IURI>::adopt(new CURI()), false},
+  };
+  const std::vector<std::function<void(const IURI&)>> operations = {
+      [this](const IURI& uri) { system->shellOpen(uri); },
+      [this](const IURI& uri) { system->getAssociatedExecutable(uri); },
+  };
+  for (const Case& c : cases) {
+    for (size_t op = 0; op < operations.size(); ++op) {
+      SCOPED_TRACE(text(*c.uri) + (op == 0 ? L" shellOpen" : L" getAssociatedExecutable"));
+      if (c.foreignScheme) {
+        EXPECT_THROW(operations[op](*c.uri), CURITypeNotSupportedError);
+      } else {
+        EXPECT_THROW(operations[op](*c.uri), CURIFormatError);
+      }
+    }
+  }
+  SetCurrentDirectoryW(before);
+}
+
+TEST_F(CSystemShellTest, TheAssociatedExecutableIsTheShellsAnswerForThePath) {
+  for (const wchar_t* name : {L"a.ini", L"a.wri", L"a.bat", L"a.qbvnunknown"}) {
+    const std::wstring path = folder.path() + L"\\" + name;
+    writeFile(path, "x");
+    wchar_t program[MAX_PATH] = {};
+    DWORD count = MAX_PATH;
+    const HRESULT answer = AssocQueryStringW(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE,
+                                             path.c_str(), L"open", program, &count);
+    P<IURI> executable = system->getAssociatedExecutable(*uriOf(path));
+    if (FAILED(answer)) {
+      EXPECT_FALSE(executable) << name;
+    } else {
+      ASSERT_TRUE(executable) << name;
+      EXPECT_EQ(text(*executable), text(*uriOf(program))) << name;
+    }
+  }
+  // A rooted "file" URI without a drive is the path on the current drive.
+  EXPECT_NO_THROW(system->getAssociatedExecutable(CURI(String(L"file:/windows/win.ini"))));
+}
+
+TEST_F(CSystemShellTest, SplittingAndCloningCopyTheShellsItems) {
+  List file = parse(document);
+  ASSERT_TRUE(file);
+  List clone(system->cloneIdList(file.get()));
+  ASSERT_TRUE(clone);
+  EXPECT_NE(clone.get(), file.get());
+  EXPECT_TRUE(sameItems(clone.get(), file.get()));
+
+  ITEMIDLIST* lastItem = nullptr;
+  List parent(system->splitIdList(file.get(), &lastItem));
+  List last(lastItem);
+  ASSERT_TRUE(parent && last);
+  List expectedParent(ILClone(file.get()));
+  ASSERT_TRUE(ILRemoveLastID(expectedParent.get()));
+  EXPECT_TRUE(sameItems(parent.get(), expectedParent.get()));
+  List expectedLast(ILClone(ILFindLastID(file.get())));
+  EXPECT_TRUE(sameItems(last.get(), expectedLast.get()));
+  List parentOnly(system->splitIdList(file.get(), nullptr));
+  EXPECT_TRUE(sameItems(parentOnly.get(), expectedParent.get()));
+
+  // A one-item list: the desktop (the empty list) and the item itself.
+  List drives = special(CSIDL_DRIVES);
+  ASSERT_TRUE(drives);
+  ASSERT_TRUE(ILIsEmpty(ILGetNext(drives.get())));
+  parent.reset(system->splitIdList(drives.get(), &lastItem));
+  last.reset(lastItem);
+  ASSERT_TRUE(parent && last);
+  EXPECT_TRUE(ILIsEmpty(parent.get()));
+  EXPECT_TRUE(sameItems(last.get(), drives.get()));
+
+  // The empty list gives two empty lists; no list gives none.
+  List desktop(system->cloneIdList(parent.get()));
+  ASSERT_TRUE(desktop && ILIsEmpty(desktop.get()));
+  parent.reset(system->splitIdList(desktop.get(), &lastItem));
+  last.reset(lastItem);
+  ASSERT_TRUE(parent && last);
+  EXPECT_TRUE(ILIsEmpty(parent.get()) && ILIsEmpty(last.get()));
+  lastItem = reinterpret_cast<ITEMIDLIST*>(1);
+  EXPECT_EQ(system->splitIdList(nullptr, &lastItem), nullptr);
+  EXPECT_EQ(lastItem, nullptr);
+  EXPECT_EQ(system->cloneIdList(nullptr), nullptr);
+}
+
+TEST_F(CSystemShellTest, TheParentFolderHoldsTheLastItem) {
+  List file = parse(document);
+  ASSERT_TRUE(file);
+  ITEMIDLIST* lastItem = nullptr;
+  Ref<IShellFolder> parent(
+      static_cast<IShellFolder*>(system->getParentFolder(file.get(), IID_IShellFolder, &lastItem)));
+  List last(lastItem);
+  ASSERT_TRUE(parent && last);
+  EXPECT_EQ(parsingName(parent.get(), last.get()), document);
+
+  // A one-item list's parent is the desktop itself.
+  List drives = special(CSIDL_DRIVES);
+  Ref<IShellFolder> desktop(system->getDesktopShellFolder());
+  ASSERT_TRUE(drives && desktop);
+  parent.reset(static_cast<IShellFolder*>(
+      system->getParentFolder(drives.get(), IID_IShellFolder, &lastItem)));
+  last.reset(lastItem);
+  ASSERT_TRUE(parent && last);
+  EXPECT_EQ(parsingName(parent.get(), last.get()), parsingName(desktop.get(), drives.get()));
+
+  // A folder without the interface asked for: no folder, no item.
+  lastItem = reinterpret_cast<ITEMIDLIST*>(1);
+  EXPECT_EQ(system->getParentFolder(file.get(), IID_IShellLinkW, &lastItem), nullptr);
+  EXPECT_EQ(lastItem, nullptr);
+  EXPECT_EQ(system->getParentFolder(nullptr, IID_IShellFolder, nullptr), nullptr);
+}
+
+TEST_F(CSystemShellTest, BindingGivesTheFolderThatTheListNames) {
+  List desktopList = special(CSIDL_DESKTOP);
+  ASSERT_TRUE(desktopList && ILIsEmpty(desktopList.get()));
+  Ref<IShellFolder> desktop(
+      static_cast<IShellFolder*>(system->bindToFolder(desktopList.get(), IID_IShellFolder)));
+  EXPECT_TRUE(desktop);
+
+  List sub = parse(subfolder);
+  ASSERT_TRUE(sub);
+  Ref<IShellFolder> folderOfSub(
+      static_cast<IShellFolder*>(system->bindToFolder(sub.get(), IID_IShellFolder)));
+  ASSERT_TRUE(folderOfSub);
+  writeFile(subfolder + L"\\inner.txt", "x");
+  ITEMIDLIST* inner = nullptr;
+  ASSERT_TRUE(SUCCEEDED(folderOfSub->ParseDisplayName(nullptr, nullptr,
+                                                      const_cast<wchar_t*>(L"inner.txt"),
+                                                      nullptr, &inner, nullptr)));
+  List innerHeld(inner);
+  EXPECT_EQ(parsingName(folderOfSub.get(), inner), subfolder + L"\\inner.txt");
+
+  List file = parse(document);
+  EXPECT_EQ(system->bindToFolder(file.get(), IID_IShellFolder), nullptr);
+  EXPECT_EQ(system->bindToFolder(nullptr, IID_IShellFolder), nullptr);
+}
+
+TEST_F(CSystemShellTest, PathsOfItemsEndInABackslashForFolders) {
+  List file = parse(document);
+  List sub = parse(subfolder);
+  List desktop = special(CSIDL_DESKTOP);
+  List drives = special(CSIDL_DRIVES);
+  ASSERT_TRUE(file && sub && desktop && drives);
+  EXPECT_EQ(wide(system->idListToPath(file.get(), false)), document);
+  EXPECT_EQ(wide(system->idListToPath(sub.get(), false)), subfolder + L"\\");
+  wchar_t desktopPath[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetPathFromIDListW(desktop.get(), desktopPath));
+  EXPECT_EQ(wide(system->idListToPath(desktop.get(), false)), std::wstring(desktopPath) + L"\\");
+
+  P<IURI> uri = system->idListToFileURI(sub.get(), false);
+  ASSERT_TRUE(uri);
+  EXPECT_EQ(text(*uri), text(*uriOf(subfolder + L"\\")));
+
+  // A virtual folder has no path.
+  EXPECT_TRUE(system->idListToPath(drives.get(), false)->isNull());
+  EXPECT_FALSE(system->idListToFileURI(drives.get(), true));
+  EXPECT_TRUE(system->idListToPath(nullptr, false)->isNull());
+  EXPECT_TRUE(system->idListToPath(nullptr, true)->isNull());
+}
+
+TEST_F(CSystemShellTest, ShortcutsLeadToTheirTargets) {
+  const std::wstring shortcut = makeShortcut(document);
+  List link = parse(shortcut);
+  List file = parse(document);
+  ASSERT_TRUE(link && file);
+
+  List target(system->getShortcutTarget(link.get(), false));
+  ASSERT_TRUE(target);
+  wchar_t targetPath[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetPathFromIDListW(target.get(), targetPath));
+  EXPECT_EQ(std::wstring(targetPath), document);
+
+  EXPECT_EQ(wide(system->idListToPath(link.get(), true)), document);
+  EXPECT_EQ(wide(system->idListToPath(link.get(), false)), shortcut);
+  P<IURI> uri = system->idListToFileURI(link.get(), true);
+  ASSERT_TRUE(uri);
+  EXPECT_EQ(text(*uri), text(*uriOf(document)));
+
+  // A file that is no shortcut: nothing, or a copy of its own list when asked for one.
+  EXPECT_EQ(system->getShortcutTarget(file.get(), false), nullptr);
+  List copy(system->getShortcutTarget(file.get(), true));
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy.get(), file.get());
+  EXPECT_TRUE(sameItems(copy.get(), file.get()));
+  EXPECT_EQ(wide(system->idListToPath(file.get(), true)), document);
+}
+
+TEST_F(CSystemShellTest, TheUIObjectComesFromTheParentFolder) {
+  List file = parse(document);
+  ASSERT_TRUE(file);
+  Ref<IContextMenu> menu(
+      static_cast<IContextMenu*>(system->getUIObjectOf(file.get(), IID_IContextMenu, nullptr)));
+  EXPECT_TRUE(menu);
+  EXPECT_EQ(system->getUIObjectOf(file.get(), IID_IShellLinkW, nullptr), nullptr);
+  EXPECT_EQ(system->getUIObjectOf(nullptr, IID_IContextMenu, nullptr), nullptr);
+}
+
+TEST_F(CSystemShellTest, ShellMemoryIsTheTaskAllocators) {
+  void* memory = system->shellAlloc(64);
+  ASSERT_NE(memory, nullptr);
+  std::memset(memory, 0xAB, 64);
+  IMalloc* allocator = nullptr;
+  ASSERT_TRUE(SUCCEEDED(SHGetMalloc(&allocator)));
+  EXPECT_EQ(allocator->DidAlloc(memory), 1);
+  EXPECT_GE(allocator->GetSize(memory), 64u);
+  allocator->Release();
+  system->shellFree(memory);
+  system->shellFree(nullptr);
+}
+
+// Whether the shell's description of the item names the recycle bin's class.
+bool shellSaysRecycleBin(const std::wstring& path) {
+  List list = parse(path);
+  if (!list) return false;
+  IShellFolder* parent = nullptr;
+  LPCITEMIDLIST child = nullptr;
+  if (FAILED(SHBindToParent(list.get(), IID_IShellFolder, reinterpret_cast<void**>(&parent),
+                            &child)))
+    return false;
+  Ref<IShellFolder> held(parent);
+  SHDESCRIPTIONID description = {};
+  if (FAILED(SHGetDataFromIDListW(parent, child, SHGDFIL_DESCRIPTIONID, &description,
+                                  sizeof(description))))
+    return false;
+  const CLSID recycleBin = {
+      0x645FF040, 0x5081, 0x101B, {0x9F, 0x08, 0x00, 0xAA, 0x00, 0x2F, 0x95, 0x4E}};
+  return IsEqualCLSID(description.clsid, recycleBin);
+}
+
+TEST_F(CSystemShellTest, OnlyTheRecycleBinIsTheRecycleBin) {
+  EXPECT_FALSE(system->isRecycleBin(*uriOf(subfolder + L"\\")));
+  EXPECT_FALSE(system->isRecycleBin(*uriOf(folder.path() + L"\\not\\there.txt")));
+  const std::wstring bin = L"::{645FF040-5081-101B-9F08-00AA002F954E}";
+  EXPECT_EQ(system->isRecycleBin(*uriOf(bin)), shellSaysRecycleBin(bin));
+}
+
+}  // namespace
+}  // namespace ovra::win32
