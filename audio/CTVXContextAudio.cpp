@@ -4,9 +4,9 @@
 #include "audio/common/CLogManager.h"
 #include "core/errors/CError.h"
 #include "core/errors/CInvalidArgError.h"
+#include "core/memory/CMemoryManager.h"
 #include "streams/IDataInStream.h"
 #include "streams/IDataOutStream.h"
-#include "core/memory/CMemoryManager.h"
 
 namespace tvx2::audio {
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "audio/ITVXContextAudio.h"
 #include "audio/common/IBaseDirectories.h"
 #include "audio/common/ILogManager.h"
+#include "audio/ITVXContextAudio.h"
 #include "core/memory/IMemoryManager.h"
 #include "core/object/CObject.h"
 #include "core/object/P.h"

@@ -4,14 +4,14 @@
 
 #include "core/object/IBase.h"
 #include "core/object/P.h"
-#include "streams/IIOStream.h"
 #include "streams/IInStream.h"
+#include "streams/IIOStream.h"
 #include "streams/IOutStream.h"
-#include "streams/IResetableIOStream.h"
 #include "streams/IResetableInStream.h"
+#include "streams/IResetableIOStream.h"
 #include "streams/IResetableOutStream.h"
-#include "streams/ISeekableIOStream.h"
 #include "streams/ISeekableInStream.h"
+#include "streams/ISeekableIOStream.h"
 #include "streams/ISeekableOutStream.h"
 #include "streams/IURI.h"
 

@@ -1,7 +1,7 @@
 #include "audio/common/CAudioInStream.h"
 
-#include "audio/IAudioChunk.h"
 #include "audio/common/ILogManager.h"
+#include "audio/IAudioChunk.h"
 #include "core/memory/IMemoryBlock.h"
 #include "core/memory/IMemoryManager.h"
 #include "text/CStringFormat.h"

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "audio/ITVXContextAudio.h"
 #include "audio/common/IAudioSource.h"
+#include "audio/ITVXContextAudio.h"
 #include "core/object/CObject.h"
 #include "core/object/P.h"
+#include "streams/buffered/CBufferedIOStream.h"
 #include "streams/IInStream.h"
 #include "streams/IURI.h"
-#include "streams/buffered/CBufferedIOStream.h"
 
 namespace tvx2::common {
 

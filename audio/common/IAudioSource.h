@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "audio/IAudioChunk.h"
 #include "audio/common/ISource.h"
+#include "audio/IAudioChunk.h"
 #include "core/object/IBase.h"
 #include "core/object/P.h"
 

@@ -5,9 +5,9 @@
 #include <exception>
 #include <vector>
 
+#include "audio/common/IAudioSource.h"
 #include "audio/IAudioChunk.h"
 #include "audio/ITVXContextAudio.h"
-#include "audio/common/IAudioSource.h"
 #include "audio/samplerateconverter/CSampleRateConverter.h"
 #include "core/memory/IMemoryBlock.h"
 #include "core/object/CObject.h"

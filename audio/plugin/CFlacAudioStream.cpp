@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "audio/CTVXContextAudio.h"
-#include "audio/ITVXContextAudio.h"
 #include "audio/common/CAudioInStream.h"
 #include "audio/common/IAudioSource.h"
+#include "audio/CTVXContextAudio.h"
 #include "audio/flac/CFLACSource.h"
+#include "audio/ITVXContextAudio.h"
 #include "streams/IURI.h"
 #include "streams/win32/NativePaths.h"
 #include "text/String.h"

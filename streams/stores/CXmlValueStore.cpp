@@ -19,8 +19,8 @@
 #include "streams/uri/CURI.h"
 #include "streams/win32/FileReplacement.h"
 #include "streams/win32/IPathes.h"
-#include "text/NumberText.h"
 #include "text/encodings/CUTF8CharEncoding.h"
+#include "text/NumberText.h"
 
 namespace ovra {
 

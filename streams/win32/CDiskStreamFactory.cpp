@@ -1,8 +1,8 @@
 #include "streams/win32/CDiskStreamFactory.h"
 
 #include "core/errors/CFileNotFoundError.h"
-#include "streams/win32/CDiskIOStream.h"
 #include "streams/win32/CDiskInStream.h"
+#include "streams/win32/CDiskIOStream.h"
 #include "streams/win32/CDiskOutStream.h"
 #include "text/String.h"
 

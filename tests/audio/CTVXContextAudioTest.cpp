@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/errors/CInvalidArgError.h"
 #include "core/errors/CError.h"
+#include "core/errors/CInvalidArgError.h"
 #include "core/memory/CMemoryManager.h"
 #include "core/memory/IMemoryBlock.h"
 #include "core/registry/Services.h"

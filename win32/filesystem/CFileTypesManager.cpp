@@ -8,8 +8,8 @@
 #include "core/registry/Services.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/NativePaths.h"
-#include "win32/filesystem/IIconFactory.h"
 #include "win32/filesystem/filetypes/CFileType.h"
+#include "win32/filesystem/IIconFactory.h"
 
 namespace ovra::win32 {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "audio/CAudioChunk.h"
-#include "audio/CTVXContextAudio.h"
-#include "audio/IAudioChunk.h"
 #include "audio/common/CAudioInStream.h"
 #include "audio/common/CTVXError.h"
+#include "audio/CTVXContextAudio.h"
 #include "audio/flac/CFLACSource.h"
+#include "audio/IAudioChunk.h"
 #include "core/memory/CMemoryBlock.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/NativePaths.h"

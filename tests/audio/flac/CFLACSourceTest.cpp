@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "audio/CTVXContextAudio.h"
-#include "audio/IAudioChunk.h"
 #include "audio/common/CTVXEOFError.h"
 #include "audio/common/CTVXError.h"
+#include "audio/CTVXContextAudio.h"
 #include "audio/flac/CFLACSource.h"
+#include "audio/IAudioChunk.h"
 #include "core/errors/CError.h"
 #include "core/errors/CFileNotFoundError.h"
 #include "core/memory/CMemoryManager.h"

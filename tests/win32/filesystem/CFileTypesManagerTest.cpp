@@ -19,8 +19,8 @@
 #include "tests/support/LocalizerGuard.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
-#include "win32/filesystem/IIconFactory.h"
 #include "win32/filesystem/filetypes/IWin32FileType.h"
+#include "win32/filesystem/IIconFactory.h"
 #include "win32/system/nativePathToURIViaSystem.h"
 
 namespace ovra::win32 {

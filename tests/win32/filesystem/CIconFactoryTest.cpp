@@ -23,8 +23,8 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLibrary.h"
 #include "tests/win32/filesystem/icons/IconFixtures.h"
-#include "win32/filesystem/icons/IWin32Icon.h"
 #include "win32/filesystem/icons/IconURIs.h"
+#include "win32/filesystem/icons/IWin32Icon.h"
 #include "win32/system/nativePathToURIViaSystem.h"
 
 namespace ovra::win32 {

@@ -1,8 +1,8 @@
 #include "win32/filesystem/icons/IconURIs.h"
 
+#include "streams/uri/CURI.h"
 #include "text/CStringFormat.h"
 #include "text/NumberText.h"
-#include "streams/uri/CURI.h"
 #include "win32/filesystem/icons/CWin32IconHandleURI.h"
 #include "win32/system/nativePathToURIViaSystem.h"
 
