@@ -4,6 +4,9 @@
 #include <FLAC/stream_decoder.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "audio/CAudioChunk.h"
@@ -54,25 +57,54 @@ int32_t bytesForBits(uint32_t bits) {
   return static_cast<int32_t>((bits + 7) / 8);
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "2- and 4-byte samples are stored in the machine's order, which PCM's must be");
+
+// One sample of kBytes bytes, little-endian; a 1-byte sample is unsigned around 128.
+// Whole 16- and 32-bit stores: the compiler does not merge single bytes into them.
+template <int32_t kBytes>
+inline void put(unsigned char* at, int32_t value) {
+  if constexpr (kBytes == 1) {
+    at[0] = static_cast<unsigned char>(value + 128);
+  } else if constexpr (kBytes == 2) {
+    const uint16_t bits = static_cast<uint16_t>(value);
+    std::memcpy(at, &bits, 2);
+  } else if constexpr (kBytes == 4) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    std::memcpy(at, &bits, 4);
+  } else {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int32_t k = 0; k < kBytes; ++k) at[k] = static_cast<unsigned char>(bits >> (8 * k));
+  }
+}
+
 // One frame interleaved in samples of kBytes bytes, each sample moved left by `left` bits
 // and then right by `right` bits (so that it fills its bytes from the top: a 12-bit
 // sample becomes the upper 12 bits of 16), the first `kept` channels from libFLAC and
-// silence for the channels after them up to `channels`.
+// silence for the channels after them up to `channels`. Stereo at whole bytes, nearly
+// every file, takes one pass with no shifts: this loop is most of the source's own time.
 template <int32_t kBytes>
 void interleave(unsigned char* at, const FLAC__int32* const buffer[], uint32_t kept,
                 uint32_t channels, uint32_t samples, uint32_t left, uint32_t right) {
-  for (uint32_t i = 0; i < samples; ++i) {
-    for (uint32_t c = 0; c < channels; ++c, at += kBytes) {
-      const int32_t value =
-          c < kept ? static_cast<int32_t>(static_cast<uint32_t>(buffer[c][i]) << left) >> right : 0;
-      if constexpr (kBytes == 1) {
-        // A 1-byte sample is unsigned around 128.
-        at[0] = static_cast<unsigned char>(value + 128);
-      } else {
-        const uint32_t bits = static_cast<uint32_t>(value);
-        for (int32_t k = 0; k < kBytes; ++k) at[k] = static_cast<unsigned char>(bits >> (8 * k));
-      }
+  if (channels == 2 && kept == 2 && left == 0 && right == 0) {
+    const FLAC__int32* first = buffer[0];
+    const FLAC__int32* second = buffer[1];
+    for (uint32_t i = 0; i < samples; ++i, at += 2 * kBytes) {
+      put<kBytes>(at, first[i]);
+      put<kBytes>(at + kBytes, second[i]);
     }
+    return;
+  }
+  const size_t frameBytes = size_t(channels) * kBytes;
+  for (uint32_t c = 0; c < channels; ++c) {
+    unsigned char* out = at + size_t(c) * kBytes;
+    if (c >= kept) {
+      for (uint32_t i = 0; i < samples; ++i, out += frameBytes) put<kBytes>(out, 0);
+      continue;
+    }
+    const FLAC__int32* in = buffer[c];
+    for (uint32_t i = 0; i < samples; ++i, out += frameBytes)
+      put<kBytes>(out, static_cast<int32_t>(static_cast<uint32_t>(in[i]) << left) >> right);
   }
 }
 

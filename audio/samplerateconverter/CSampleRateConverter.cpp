@@ -1,5 +1,6 @@
 #include "audio/samplerateconverter/CSampleRateConverter.h"
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -48,6 +49,10 @@ template <int32_t kBytes>
 inline void store(unsigned char* at, int16_t value) {
   if constexpr (kBytes == 1) {
     *at = static_cast<unsigned char>(static_cast<int32_t>((value / 65535.0 + 0.5) * 255.0));
+  } else if constexpr (kBytes == 2) {
+    // One 16-bit store: the compiler does not merge the two bytes into it.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "PCM is little-endian");
+    std::memcpy(at, &value, 2);
   } else {
     const uint16_t bits = static_cast<uint16_t>(value);
     for (int32_t k = 0; k < kBytes - 2; ++k) at[k] = 0;
@@ -59,6 +64,16 @@ inline void store(unsigned char* at, int16_t value) {
 template <int32_t kBytes>
 void interleave(unsigned char* at, const int16_t* const* planes, int32_t planeCount,
                 int32_t n) {
+  // Stereo, the plug-in's output, in one pass without the loop over the planes.
+  if (planeCount == 2) {
+    const int16_t* first = planes[0];
+    const int16_t* second = planes[1];
+    for (int32_t s = 0; s < n; ++s, at += 2 * kBytes) {
+      store<kBytes>(at, first[s]);
+      store<kBytes>(at + kBytes, second[s]);
+    }
+    return;
+  }
   for (int32_t s = 0; s < n; ++s)
     for (int32_t p = 0; p < planeCount; ++p, at += kBytes) store<kBytes>(at, planes[p][s]);
 }
@@ -193,25 +208,28 @@ const CChannelConverter& CSampleRateConverter::checkFormats(int32_t acmod) const
   return *chosen;
 }
 
-P<IMemoryBlock> CSampleRateConverter::convertToShort(const void* data, int32_t size) const {
+const int16_t* CSampleRateConverter::convertToShort(const void* data, int32_t size,
+                                                    P<IMemoryBlock>& converted) const {
   const unsigned char* in = static_cast<const unsigned char*>(data);
-  P<IMemoryBlock> block;
   switch (srcBytesPerSample) {
     case 1: {
-      block = memoryManager->allocate(size * 2);
-      int16_t* out = samplesOf(*block);
+      converted = memoryManager->allocate(size * 2);
+      int16_t* out = samplesOf(*converted);
       for (int32_t i = 0; i < size; ++i) out[i] = static_cast<int16_t>((in[i] - 128) * 256);
       break;
     }
     case 2:
-      block = memoryManager->allocate(size);
-      if (size > 0) std::memcpy(block->getData(), in, static_cast<size_t>(size));
+      // Read in place: a copy would cost as much as the channel converter's pass.
+      if (reinterpret_cast<uintptr_t>(data) % alignof(int16_t) == 0)
+        return static_cast<const int16_t*>(data);
+      converted = memoryManager->allocate(size);
+      if (size > 0) std::memcpy(converted->getData(), in, static_cast<size_t>(size));
       break;
     default: {
       // 3 and 4 bytes: the upper two bytes of each sample, the lower ones dropped.
       const int32_t bytes = srcBytesPerSample;
-      block = memoryManager->allocate(static_cast<int32_t>(int64_t(size) * 2 / bytes));
-      unsigned char* out = block->getData();
+      converted = memoryManager->allocate(static_cast<int32_t>(int64_t(size) * 2 / bytes));
+      unsigned char* out = converted->getData();
       const int32_t samples = size / bytes;
       for (int32_t i = 0; i < samples; ++i, in += bytes, out += 2) {
         out[0] = in[bytes - 2];
@@ -220,7 +238,7 @@ P<IMemoryBlock> CSampleRateConverter::convertToShort(const void* data, int32_t s
       break;
     }
   }
-  return block;
+  return samplesOf(*converted);
 }
 
 CSampleRateConverter::Planes CSampleRateConverter::prepareChannels(
@@ -231,7 +249,8 @@ CSampleRateConverter::Planes CSampleRateConverter::prepareChannels(
     throw ovra::CInvalidArgError(String("size"), String("CSampleRateConverter::convert"), this,
                                  nullptr);
   const int32_t frames = size / srcChannels / srcBytesPerSample;
-  const P<IMemoryBlock> shorts = convertToShort(data, size);
+  P<IMemoryBlock> converted;
+  const int16_t* const shorts = convertToShort(data, size, converted);
 
   Planes planes;
   CChannelConverter::Planes destinations{};
@@ -245,7 +264,7 @@ CSampleRateConverter::Planes CSampleRateConverter::prepareChannels(
   // Samples past the last whole frame take no part.
   if (frames > 0) {
     CChannelConverter::Sources sources{};
-    for (int32_t j = 0; j < srcChannels; ++j) sources[j] = samplesOf(*shorts) + j;
+    for (int32_t j = 0; j < srcChannels; ++j) sources[j] = shorts + j;
     converter.convert(frames, sources, 2 * srcChannels, destinations);
   }
   return planes;

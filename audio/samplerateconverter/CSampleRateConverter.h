@@ -62,8 +62,11 @@ private:
 
   // The channel converter for the formats; throws the format errors of convert.
   const CChannelConverter& checkFormats(int32_t acmod) const;
-  // The block as signed 16-bit samples, from a source sample size of 1 to 4 bytes.
-  ovra::P<ovra::IMemoryBlock> convertToShort(const void* data, int32_t size) const;
+  // The block as signed 16-bit samples, from a source sample size of 1 to 4 bytes: the
+  // data itself when it is 16-bit already (and aligned for it), else a block of the
+  // memory manager's, which `converted` then holds.
+  const int16_t* convertToShort(const void* data, int32_t size,
+                                ovra::P<ovra::IMemoryBlock>& converted) const;
   // One 16-bit plane per destination channel: the samples carried from the last call,
   // then the block's frames as the converter spreads them.
   Planes prepareChannels(const void* data, int32_t size, const CChannelConverter& converter);

@@ -41,8 +41,12 @@ Resampler* openResampler(int32_t outRate, int32_t inRate, int32_t filterLength,
   AVChannelLayout mono;
   av_channel_layout_default(&mono, 1);
   SwrContext* context = nullptr;
+  // The input as S16P, one plane of which is mono S16 byte for byte: libswresample's own
+  // internal format, it spares a copy of every call's input. The output stays S16: the
+  // 16-bit x86 kernels store each sample as 4 bytes, the last one past the end, which
+  // libswresample's own output buffer absorbs and the caller's would not.
   if (swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_S16, outRate, &mono,
-                          AV_SAMPLE_FMT_S16, inRate, 0, nullptr) < 0)
+                          AV_SAMPLE_FMT_S16P, inRate, 0, nullptr) < 0)
     return nullptr;
   Resampler* resampler = nullptr;
   if (setFilterOptions(context, filterLength, log2PhaseCount, linear, cutoff) &&

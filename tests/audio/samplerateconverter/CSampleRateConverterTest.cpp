@@ -226,6 +226,25 @@ TEST(CSampleRateConverterTest, OtherSampleSizesBecomeTheir16BitForm) {
   }
 }
 
+// 16-bit samples are read where they lie when aligned for it, and copied first when not:
+// at an odd address the same samples give the same output.
+TEST(CSampleRateConverterTest, SixteenBitDataAtAnOddAddress) {
+  const std::vector<uint8_t> input = bytesOf(busySignal(12000));
+  std::vector<uint8_t> shifted(input.size() + 1);
+  std::copy(input.begin(), input.end(), shifted.begin() + 1);
+  const P<CSampleRateConverter> aligned = make({48000, 2, 2}, {44100, 2, 2});
+  const P<CSampleRateConverter> odd = make({48000, 2, 2}, {44100, 2, 2});
+  const size_t blockBytes = 1000 * 4;
+  Collected expected, got;
+  for (size_t at = 0; at < input.size(); at += blockBytes) {
+    const int32_t size = static_cast<int32_t>(std::min(blockBytes, input.size() - at));
+    collect(expected, *convertOnce(*aligned, &input[at], size), 2);
+    collect(got, *convertOnce(*odd, &shifted[at + 1], size), 2);
+  }
+  ASSERT_GT(got.samples.size(), 10000u);
+  EXPECT_EQ(expected.samples, got.samples);
+}
+
 // Null data or 0 bytes, first or later: one second of the source's silence goes in (for
 // 8-bit sources the midpoint, 128) and as much silence comes out, less what the filter
 // holds back at the start.
