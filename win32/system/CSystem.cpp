@@ -2,20 +2,33 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <shlobj.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "core/collections/CPartitionedBucket.h"
+#include "core/errors/CException.h"
 #include "core/errors/CMethodNotImplementedError.h"
+#include "core/errors/localize.h"
+#include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
+#include "core/object/Cast.h"
 #include "core/registry/Services.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
 #include "core/win32/ModuleInstance.h"
+#include "core/win32/Win32Error.h"
 #include "core/win32/WindowsVersion.h"
+#include "streams/stores/IValueStore.h"
+#include "streams/uri/CURI.h"
+#include "streams/win32/CRegistryValueStore.h"
+#include "text/CStringFormat.h"
+#include "win32/filesystem/CItemIDList.h"
+#include "win32/filesystem/ItemIDListURIs.h"
 #include "win32/filesystem/CFileSystem.h"
 #include "win32/filesystem/CFileTimes_win.h"
 #include "win32/system/ITimeManager.h"
+#include "win32/system/nativePathToURIViaSystem.h"
 
 namespace ovra::win32 {
 
@@ -38,6 +51,47 @@ constexpr int32_t kIdleTimerInterval = 100;
 constexpr int32_t kShortestTimerInterval = 20;
 constexpr DWORD kFirstModulePathSize = 1000;
 constexpr DWORD kFirstTempPathSize = 100;
+constexpr DWORD kFirstFolderPathUnits = 520;
+constexpr size_t kSpecialFolderPathUnits = 1040;
+constexpr int kUniqueNameAttempts = 10000;
+constexpr const wchar_t* kShellFolders =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+// What Windows refuses in a file name; a path keeps its "/" separators.
+constexpr const wchar_t* kForbiddenInNames = L"<>:\"/\\|?*\t\n\r";
+constexpr const wchar_t* kForbiddenInPaths = L"<>:\"\\|?*\t\n\r";
+
+// The path with a separator at its end, unless it ends in "/" or "\\" already.
+String withSeparator(const String& path, wchar_t separator) {
+  const unsigned int last = path->length() > 0 ? path->charAt(path->length() - 1) : 0;
+  if (last == L'/' || last == L'\\') return path;
+  const wchar_t text[] = {separator, L'\0'};
+  return path + String::copyOf(text);
+}
+
+// The text of a Windows call that fills a buffer of a given size and answers the
+// length written, or the size it needs when the buffer is too small, or 0 on failure,
+// which raises the Win32 error.
+template <typename Ask>
+String askForPath(Ask ask) {
+  std::vector<wchar_t> buffer(kFirstFolderPathUnits + 1, L'\0');
+  DWORD length = ask(kFirstFolderPathUnits, buffer.data());
+  while (length >= buffer.size() - 1) {
+    buffer.assign(length + 2, L'\0');
+    length = ask(static_cast<DWORD>(buffer.size() - 1), buffer.data());
+  }
+  if (length == 0) throwError(GetLastError(), String(String::Null()), nullptr);
+  return String::copyOf(buffer.data(), static_cast<int>(length));
+}
+
+// The CSIDL of a special-folder kind, -1 for an unknown kind.
+int specialFolderCSIDL(int32_t kind) {
+  static const int csidls[] = {CSIDL_PERSONAL,        CSIDL_MYMUSIC,        CSIDL_MYVIDEO,
+                               CSIDL_MYPICTURES,      CSIDL_PERSONAL,       CSIDL_STARTUP,
+                               CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO,   CSIDL_COMMON_MUSIC,
+                               CSIDL_PROFILE,         CSIDL_NETWORK,        CSIDL_DRIVES};
+  if (kind < 0 || kind >= static_cast<int32_t>(sizeof(csidls) / sizeof(csidls[0]))) return -1;
+  return csidls[kind];
+}
 
 // The hidden windows' procedure and the timer's listener are code of this module. A
 // host may unload the module from a thread other than the windows' one, where they
@@ -224,31 +278,74 @@ P<IURI> CSystem::getAssociatedExecutable(const IURI& /*uri*/) {
 }
 
 P<IURI> CSystem::getLocalAppDataFolder() {
-  notBuilt("getLocalAppDataFolder");
+  if (P<IURI> folder = getSpecialFolderURI(CSIDL_LOCAL_APPDATA)) return folder;
+  const String none{String::Null()};
+  String path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders),
+                                   String(L"Local AppData"), none);
+  if (path->isNull()) {
+    path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders), String(L"AppData"), none);
+  }
+  if (path->isEmpty()) return isNT() ? P<IURI>() : getFirstFixedDriveURI();
+  return nativePathToURI(withSeparator(path, L'\\'));
 }
 
 P<IURI> CSystem::getDesktopFolder() {
-  notBuilt("getDesktopFolder");
+  if (P<IURI> folder = getSpecialFolderURI(CSIDL_DESKTOPDIRECTORY)) return folder;
+  const String path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders),
+                                         String(L"Desktop"), String(String::Null()));
+  if (path->isNull()) return P<IURI>();
+  return nativePathToURI(withSeparator(path, L'\\'));
 }
 
 P<IURI> CSystem::getCurrentDirectory() {
-  notBuilt("getCurrentDirectory");
+  const String current = askForPath([](DWORD size, wchar_t* buffer) {
+    return GetCurrentDirectoryW(size, buffer);
+  });
+  const String full = askForPath([&current](DWORD size, wchar_t* buffer) {
+    return GetFullPathNameW(static_cast<const wchar_t*>(toWCharString(current)->data()), size,
+                            buffer, nullptr);
+  });
+  return nativePathToURI(withSeparator(full, L'\\'));
 }
 
 String CSystem::getUserName() {
   notBuilt("getUserName");
 }
 
-P<IURI> CSystem::getSpecialFolder(int32_t /*kind*/) {
-  notBuilt("getSpecialFolder");
+P<IURI> CSystem::getSpecialFolder(int32_t kind) {
+  const int csidl = specialFolderCSIDL(kind);
+  P<IURI> folder;
+  if (csidl >= 0) folder = getSpecialFolderURI(csidl);
+  if (!folder && kind != kDocumentsFolder && kind != kPersonalFolder) {
+    folder = getSpecialFolderURI(CSIDL_PERSONAL);
+  }
+  if (!folder) {
+    const String path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders),
+                                           String(L"Personal"), String(String::Null()));
+    if (!path->isNull()) folder = nativePathToURI(withSeparator(path, L'\\'));
+  }
+  if (!folder && !isNT()) folder = getFirstFixedDriveURI();
+  return folder;
 }
 
-P<IURI> CSystem::getSpecialFolderIdList(int32_t /*kind*/) {
-  notBuilt("getSpecialFolderIdList");
+P<IURI> CSystem::getSpecialFolderIdList(int32_t kind) {
+  P<IURI> folder;
+  if (kind == kPublicMusicFolder) {
+    folder = getSpecialFolderURI(CSIDL_COMMON_MUSIC);
+  } else if (kind >= kDocumentsFolder && kind <= kProfileFolder) {
+    folder = getSpecialFolderShellIdURI(specialFolderCSIDL(kind));
+  }
+  if (!folder && kind != kDocumentsFolder && kind != kPersonalFolder) {
+    folder = getSpecialFolderShellIdURI(CSIDL_PERSONAL);
+  }
+  return folder;
 }
 
 P<IURI> CSystem::getWindowsFolder() {
-  notBuilt("getWindowsFolder");
+  const String path = askForPath([](DWORD size, wchar_t* buffer) {
+    return GetWindowsDirectoryW(buffer, size);
+  });
+  return nativePathToURI(withSeparator(path, L'\\'));
 }
 
 P<IURI> CSystem::getTempFolder() {
@@ -269,26 +366,33 @@ P<IURI> CSystem::getTempFolder() {
   return nativePathToURI(String::copyOf(buffer.data(), static_cast<int>(length)));
 }
 
-P<IURI> CSystem::createTempFile(const String& /*prefix*/, const String& /*suffix*/) {
-  notBuilt("createTempFile");
+P<IURI> CSystem::createTempFile(const String& prefix, const String& suffix) {
+  P<IURI> file = createUniqueFile(*getTempFolder(), prefix, suffix);
+  tempFiles->add(file);
+  return file;
 }
 
 void CSystem::deleteTempFiles() {
-  notBuilt("deleteTempFiles");
+  for (int i = 0; i < tempFiles->size(); ++i) {
+    IURI* file = cast<IURI>(tempFiles->getAt(i));
+    if (file && exists(*file)) deleteFile(*file);
+  }
+  tempFiles->clear();
 }
 
-P<IURI> CSystem::createUniqueFile(const IURI& /*folder*/, const String& /*prefix*/,
-                                  const String& /*suffix*/) {
-  notBuilt("createUniqueFile");
+P<IURI> CSystem::createUniqueFile(const IURI& folder, const String& prefix,
+                                  const String& suffix) {
+  if (!isFolder(folder)) createFolder(folder, false);
+  return createUniqueEntry(folder, prefix, suffix, false);
 }
 
-P<IURI> CSystem::createTempFolder(const String& /*prefix*/, const String& /*suffix*/) {
-  notBuilt("createTempFolder");
+P<IURI> CSystem::createTempFolder(const String& prefix, const String& suffix) {
+  return createUniqueFolder(*getTempFolder(), prefix, suffix);
 }
 
-P<IURI> CSystem::createUniqueFolder(const IURI& /*folder*/, const String& /*prefix*/,
-                                    const String& /*suffix*/) {
-  notBuilt("createUniqueFolder");
+P<IURI> CSystem::createUniqueFolder(const IURI& folder, const String& prefix,
+                                    const String& suffix) {
+  return createUniqueEntry(folder, prefix, suffix, true);
 }
 
 const String& CSystem::getLineSeparator() {
@@ -434,13 +538,15 @@ P<IFileTimes> CSystem::getFileTimes(const IURI& uri) {
   return P<IFileTimes>::adopt(new CFileTimes(uri));
 }
 
-String CSystem::makeValidFileName(const String& /*name*/, const String& /*replacement*/) {
-  notBuilt("makeValidFileName");
+String CSystem::makeValidFileName(const String& name, const String& replacement) {
+  return replaceForbidden(name, String(kForbiddenInNames), replacement, -1);
 }
 
-String CSystem::makeValidPath(const String& /*path*/, const String& /*replacement*/,
-                              bool /*keepDriveColon*/) {
-  notBuilt("makeValidPath");
+String CSystem::makeValidPath(const String& path, const String& replacement,
+                              bool keepDriveColon) {
+  int driveColon = -1;
+  if (keepDriveColon) driveColon = path->charAt(0) == L'/' ? 2 : 1;
+  return replaceForbidden(path, String(kForbiddenInPaths), replacement, driveColon);
 }
 
 bool CSystem::setExecutionState(uint8_t /*flags*/) {
@@ -560,8 +666,25 @@ bool CSystem::isNT62OrLater() {
   notBuilt("isNT62OrLater");
 }
 
-P<IURI> CSystem::getSpecialFolderURI(int /*csidl*/) {
-  notBuilt("getSpecialFolderURI");
+P<IURI> CSystem::getSpecialFolderURI(int csidl) {
+  LPITEMIDLIST list = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return P<IURI>();
+  P<IURI> folder;
+  std::vector<wchar_t> buffer(kSpecialFolderPathUnits, L'\0');
+  try {
+    if (SHGetPathFromIDListW(list, buffer.data())) {
+      const String path = String::copyOf(buffer.data());
+      if (!path->isEmpty()) folder = nativePathToURIViaSystem(withSeparator(path, L'/'));
+    } else {
+      // No file-system path: the network or the computer, for one.
+      folder = itemIDListToURI(CItemIDList(list, true), true);
+    }
+  } catch (...) {
+    CoTaskMemFree(list);
+    throw;
+  }
+  CoTaskMemFree(list);
+  return folder;
 }
 
 bool CSystem::isRecycleBin(const IURI& /*uri*/) {
@@ -605,6 +728,108 @@ void CSystem::initApplicationURI() {
     length = GetModuleFileNameW(nullptr, buffer.data(), size);
   }
   applicationURI = nativePathToURI(String::copyOf(buffer.data(), static_cast<int>(length)));
+}
+
+P<IURI> CSystem::getFirstFixedDriveURI() {
+  const DWORD drives = GetLogicalDrives();
+  // A and B are floppy drives, where asking may wake the hardware.
+  for (int bit = 2; bit < 32; ++bit) {
+    if (!(drives & (1u << bit))) continue;
+    const char root[] = {static_cast<char>('A' + bit), ':', '\\', '\0'};
+    if (GetDriveTypeA(root) == DRIVE_FIXED) return nativePathToURI(String::copyOf(root));
+  }
+  return P<IURI>();
+}
+
+P<IURI> CSystem::getSpecialFolderShellIdURI(int csidl) {
+  IMalloc* allocator = nullptr;
+  if (FAILED(SHGetMalloc(&allocator)) || !allocator) return P<IURI>();
+  P<IURI> folder;
+  LPITEMIDLIST list = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) && list) {
+    try {
+      folder = itemIDListToURI(CItemIDList(list, true), true);
+    } catch (...) {
+      allocator->Free(list);
+      allocator->Release();
+      throw;
+    }
+    allocator->Free(list);
+  }
+  allocator->Release();
+  return folder;
+}
+
+String CSystem::readRegistryString(HKEY root, const String& subKey, const String& valueName,
+                                   const String& defaultValue) {
+  try {
+    P<CRegistryValueStore> store = CRegistryValueStore::create(root, subKey, kValueStoreRead);
+    const String value = store->getString(valueName, String(String::Null()), nullptr);
+    return value->isNull() ? defaultValue : value;
+  } catch (const CException&) {
+    // A key or value that cannot be read is one that is not there.
+    return defaultValue;
+  }
+}
+
+bool CSystem::isCharacterAllowed(unsigned int c, const String& set) {
+  if (set->isNull() || set->isEmpty()) return true;
+  return set->find(c, 0).isEnd();
+}
+
+P<IURI> CSystem::createUniqueEntry(const IURI& folder, const String& prefix,
+                                   const String& suffix, bool asFolder) {
+  const String none{String::Null()};
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+    CStringFormat format{String(asFolder ? "%s%08X%s/" : "%s%08X%s")};
+    format.doString(prefix);
+    format.doInt(getRandomNumberGenerator()->next(), false);
+    format.doString(suffix);
+    const CURI name(none, format.getString(), none, none, none, none, none);
+    P<IURI> entry = P<IURI>::adopt(new CURI(folder, name));
+    const String path = uriToNativePath(*entry, false);
+    const wchar_t* native = static_cast<const wchar_t*>(toWCharString(path)->data());
+    if (asFolder) {
+      if (CreateDirectoryW(native, nullptr)) return entry;
+    } else {
+      HANDLE file = CreateFileW(native, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return entry;
+      }
+    }
+    error = GetLastError();
+  }
+  const String text =
+      asFolder ? localize(String("ovra.CSystem.CreateUniqueFolderFailed"),
+                          String("Error creating unique folder name."))
+               : localize(String("ovra.CSystem.CreateUniqueFileFailed"),
+                          String("Error creating unique file name."));
+  throwError(error, text + " %ERRORDESC%", nullptr);
+}
+
+String CSystem::replaceForbidden(const String& text, const String& forbidden,
+                                 const String& replacement, int keptColonIndex) {
+  std::vector<unsigned int> out;
+  const auto append = [&out](const String& piece) {
+    IString::Position at;
+    while (unsigned int c = piece->nextChar(at)) out.push_back(c);
+  };
+  IString::Position at;
+  for (int index = 0; index < text->length(); ++index) {
+    const unsigned int c = text->nextChar(at);
+    if (isCharacterAllowed(c, forbidden) || (index == keptColonIndex && c == L':')) {
+      out.push_back(c);
+    } else if (!replacement->isNull()) {
+      append(replacement);
+    } else {
+      append(CURI::escapeCodePoint(c));
+    }
+  }
+  if (out.empty()) return String();
+  return String::copyOf(out.data(), static_cast<int>(out.size()));
 }
 
 void CSystem::notBuilt(const char* operation) const {

@@ -74,24 +74,45 @@ public:
 
   P<IURI> getApplicationURI() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // Not built yet: raises CMethodNotImplementedError.
   P<IURI> getAssociatedExecutable(const IURI& uri) override;
+
+  // The shell's folder, else the user's "Shell Folders" registry value; null when
+  // neither knows one (before Windows NT: the first fixed drive).
   P<IURI> getLocalAppDataFolder() override;
   P<IURI> getDesktopFolder() override;
+  // Throws the Win32 error (CError, CFileNotFoundError) when Windows names no folder.
   P<IURI> getCurrentDirectory() override;
+
+  // Not built yet: raises CMethodNotImplementedError.
   String getUserName() override;
+
+  // A special folder of ISystem::SpecialFolder, with the documents folder for an
+  // unknown kind or one that the shell does not know; null when none is known.
   P<IURI> getSpecialFolder(int32_t kind) override;
+  // The "shellid" URI of a special folder (the public music's "file" URI where it has a
+  // path), with the documents folder's for an unknown kind; may be null.
   P<IURI> getSpecialFolderIdList(int32_t kind) override;
+  // Throws the Win32 error (CError) when Windows names no folder.
   P<IURI> getWindowsFolder() override;
 
   P<IURI> getTempFolder() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // A new empty file in the temporary folder, remembered for deleteTempFiles. Throws as
+  // createUniqueFile.
   P<IURI> createTempFile(const String& prefix, const String& suffix) override;
+  // Deletes the remembered files that still exist and forgets them all; when a delete
+  // throws, every file stays remembered.
   void deleteTempFiles() override;
+  // A new empty file named prefix, eight upper-case hexadecimal digits and suffix; the
+  // folder is created when missing. Throws the Win32 error (CError) of the last of
+  // 10,000 attempts, and what the folder test and creation throw.
   P<IURI> createUniqueFile(const IURI& folder, const String& prefix,
                            const String& suffix) override;
+  // A new folder in the temporary folder, not remembered. Throws as createUniqueFolder.
   P<IURI> createTempFolder(const String& prefix, const String& suffix) override;
+  // A new folder named as createUniqueFile's files; the parent must exist. Throws the
+  // Win32 error (CError) of the last of 10,000 attempts.
   P<IURI> createUniqueFolder(const IURI& folder, const String& prefix,
                              const String& suffix) override;
 
@@ -143,10 +164,16 @@ public:
   // A new win32::CFileTimes, whatever the URI's scheme.
   P<IFileTimes> getFileTimes(const IURI& uri) override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // Each character that Windows refuses in a file name (<>:"/\|?* tab, line feed,
+  // carriage return) becomes the replacement, or its UTF-8 bytes in "%" escapes when
+  // the replacement is the null string.
   String makeValidFileName(const String& name, const String& replacement) override;
+  // As makeValidFileName, keeping "/"; with keepDriveColon also the colon of a drive at
+  // index 1, or 2 after a leading "/".
   String makeValidPath(const String& path, const String& replacement,
                        bool keepDriveColon) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   bool setExecutionState(uint8_t flags) override;
   P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
                      const IURI& targetBase) override;
@@ -180,7 +207,12 @@ public:
   bool isNT6OrLater() override;
   bool isNT61OrLater() override;
   bool isNT62OrLater() override;
+
+  // The shell's folder of a CSIDL as a folder URI, its "shellid" URI when it has no
+  // file-system path; null when the shell does not know it.
   P<IURI> getSpecialFolderURI(int csidl) override;
+
+  // Not built yet: raises CMethodNotImplementedError.
   bool isRecycleBin(const IURI& uri) override;
 
   // A worker-timer tick: the work pass.
@@ -196,6 +228,22 @@ private:
   static int32_t workerTimerInterval(int32_t workerInterval);
   // Reads the executable's path into the application URI.
   void initApplicationURI();
+  // The root of the first fixed drive from C: on; null when there is none.
+  P<IURI> getFirstFixedDriveURI();
+  // The "shellid" URI of a CSIDL folder; null when the shell does not know it.
+  P<IURI> getSpecialFolderShellIdURI(int csidl);
+  // The string value, or the default when the key or value is missing or unreadable.
+  String readRegistryString(HKEY root, const String& subKey, const String& valueName,
+                            const String& defaultValue);
+  // True when `set` is null or empty or does not hold `c`.
+  static bool isCharacterAllowed(unsigned int c, const String& set);
+  // The unique file or folder of createUniqueFile and createUniqueFolder.
+  P<IURI> createUniqueEntry(const IURI& folder, const String& prefix, const String& suffix,
+                            bool asFolder);
+  // The text with each character of `forbidden` replaced as makeValidFileName says,
+  // except a colon at keptColonIndex (-1: none).
+  static String replaceForbidden(const String& text, const String& forbidden,
+                                 const String& replacement, int keptColonIndex);
   // Raises CMethodNotImplementedError for the operation.
   [[noreturn]] void notBuilt(const char* operation) const;
 

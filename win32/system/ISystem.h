@@ -60,6 +60,23 @@ public:
     IdleCallbackNode* next = nullptr;
   };
 
+  // The kinds of getSpecialFolder and getSpecialFolderIdList; the documents folder
+  // has two.
+  enum SpecialFolder : int32_t {
+    kDocumentsFolder = 0,
+    kMusicFolder = 1,
+    kVideosFolder = 2,
+    kPicturesFolder = 3,
+    kPersonalFolder = 4,
+    kStartupFolder = 5,
+    kPublicPicturesFolder = 6,
+    kPublicVideosFolder = 7,
+    kPublicMusicFolder = 8,
+    kProfileFolder = 9,
+    kNetworkFolder = 10,
+    kComputerFolder = 11,
+  };
+
   virtual uint32_t getProcessId() = 0;
   virtual String getOSDescription() = 0;
   virtual OSVersion getOSVersion() = 0;
