@@ -553,9 +553,41 @@ bool CSystem::setExecutionState(uint8_t /*flags*/) {
   notBuilt("setExecutionState");
 }
 
-P<IURI> CSystem::composeURI(const IURI& /*uri*/, const IURI& /*sourceBase*/,
-                            const IURI& /*targetBase*/) {
-  notBuilt("composeURI");
+P<IURI> CSystem::composeURI(const IURI& uri, const IURI& sourceBase, const IURI& targetBase) {
+  const auto isAbsoluteFolder = [](const IURI& base) {
+    return !base.isEmpty() && !base.isRelative() && base.isFolder();
+  };
+  if (uri.isEmpty()) return P<IURI>();
+  if (!uri.isRelative() && !isAbsoluteFolder(sourceBase)) return P<IURI>();
+  if (!isAbsoluteFolder(targetBase)) return P<IURI>();
+  P<IURI> composed = uri.clone();
+  if (!composed->isRelative()) {
+    composed->makeRelativeTo(sourceBase);
+    if (!composed->isRelative()) return P<IURI>();
+  }
+  const String none{String::Null()};
+  if (targetBase.isScheme(String(L"file")) && sourceBase.getScheme() != targetBase.getScheme()) {
+    // Each character that a Windows path cannot hold becomes its escape, and the "%"
+    // of every escape a "_", so that the path names a file and never a pattern.
+    String path = composed->getPath();
+    if (path->startsWith(L"/")) path = path.substring(1);
+    path = makeValidPath(path, none, false).replaceAll(String("%"), String("_"));
+    composed = P<IURI>::adopt(new CURI(none, path, none, none, none, none, none));
+  }
+  if ((targetBase.isScheme(String(L"wpd")) || targetBase.isScheme(String(L"wmd"))) &&
+      targetBase.hasFragment()) {
+    String path = composed->getPath();
+    if (path->startsWith(L"/")) path = path.substring(1);
+    composed = P<IURI>::adopt(
+        new CURI(none, path, none, none, none, none, targetBase.getFragment()));
+  }
+  composed->resolve(targetBase);
+  // A reference with ".." segments, or one with an authority of its own, would land
+  // outside the target tree.
+  if (!composed->contains(targetBase) || composed->getAuthority() != targetBase.getAuthority()) {
+    return P<IURI>();
+  }
+  return composed;
 }
 
 uint32_t CSystem::getDllVersion(const String& /*libraryName*/) {

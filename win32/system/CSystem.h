@@ -173,10 +173,17 @@ public:
   String makeValidPath(const String& path, const String& replacement,
                        bool keepDriveColon) override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // Not built yet: raises CMethodNotImplementedError.
   bool setExecutionState(uint8_t flags) override;
+
+  // The uri re-based from under sourceBase to under targetBase; null when the bases are
+  // not absolute folder URIs, or the uri lies outside sourceBase or would land outside
+  // targetBase. Into a "file" folder from another scheme, characters that Windows
+  // refuses arrive as "_" and their hexadecimal UTF-8 bytes ("a:b" as "a_3Ab").
   P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
                      const IURI& targetBase) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   uint32_t getDllVersion(const String& libraryName) override;
   uint32_t getShell32Version() override;
   uint32_t getShlwapiVersion() override;

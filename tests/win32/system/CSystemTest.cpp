@@ -204,7 +204,6 @@ TEST(CSystemTest, OperationsStillToComeRaiseTheNotImplementedError) {
       {"postAction", [&] { system->postAction(nullptr); }},
       {"requestQuit", [&] { system->requestQuit(); }},
       {"addWorkLoopListener", [&] { system->addWorkLoopListener(nullptr); }},
-      {"composeURI", [&] { system->composeURI(uri, uri, uri); }},
       {"getShell32Version", [&] { system->getShell32Version(); }},
       {"splitIdList", [&] { system->splitIdList(nullptr, nullptr); }},
       {"isNT6OrLater", [&] { system->isNT6OrLater(); }},
