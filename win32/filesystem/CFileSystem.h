@@ -11,16 +11,14 @@
 #include "win32/filesystem/IFileSystem.h"
 #include "win32/system/CMessageWindow.h"
 
-namespace ovra {
-class IFileSystemVolumeListener;
-}
-
 namespace ovra::win32 {
 
 // The file system of the local Windows machine and of the shell namespace ("file" and
 // "shellid" URIs). The file-system manager's creator registers one; the system object
 // keeps another for its own file operations. A new one has no window and has
 // registered nothing with Windows; it converts paths with a path converter of its own.
+// The operations not built yet (volumes, cursors, ancestors, the default icon, copies,
+// deletes, folders, volume listeners) throw CMethodNotImplementedError.
 //
 //   P<IFileSystem> files = CFileSystem::create();
 class CFileSystem : public CObject,
@@ -31,6 +29,38 @@ public:
   CFileSystem();
   // Cancels the copies it runs before it releases anything.
   ~CFileSystem() override;
+
+  // The schemes "file" and "shellid", in any letter case.
+  bool canHandleURI(const IURI& uri) override;
+  // Ids that begin with "osfs:" (case-sensitive).
+  bool ownsVolumeId(const String& volumeId) override;
+  P<IFileSystemVolume> getVolumeOfURI(const IURI& uri) override;
+  P<IFileSystemVolume> getVolume(const String& volumeId) override;
+  P<IConstEnum> getVolumeIds(const String& scheme) override;
+  void addVolumeListener(PFrail<IFileSystemVolumeListener> listener) override;
+  void addVolumeListener(P<IFileSystemVolumeListener> listener) override;
+  void removeVolumeListener(IFileSystemVolumeListener* listener) override;
+  int64_t getAvailableSpace(const IURI& uri) override;
+  P<IConstEnum> getRootURIs() override;
+  P<IEnum> getAncestorURIs(const IURI& uri) override;
+  P<IFileObjectCursor> getFolderCursor(const IURI& folder, const String& pattern) override;
+  P<IFileObjectCursor> getShellFolderCursor(const IURI& folder) override;
+  // True for every scheme but "file".
+  bool isVirtualURI(const IURI& uri) override;
+  // A file-system object for a "file" URI; for a "shellid" URI the shell's object of
+  // the item, or the desktop for "shellid:/". Throws CFileNotFoundError for a missing
+  // file, CURITypeNotSupportedError for another scheme, CURIFormatError or CParseError
+  // for a malformed "shellid" URI, CError when the shell cannot describe the item.
+  P<IFileObject> getFileObject(const IURI& uri) override;
+  P<IURI> getDefaultIconURI() override;
+  // Null.
+  P<IBase> getExtra(const String& key) override;
+  // Throws CFileNotFoundError for a missing file.
+  P<IFileInformation> getFileInformation(const IURI& uri) override;
+  bool deleteFile(const IURI& uri, bool undoable) override;
+  bool deleteFolder(const IURI& uri, bool undoable) override;
+  bool deleteFolderTree(const IURI& uri, bool undoable) override;
+  bool createFolder(const IURI& uri, bool failIfExists) override;
 
   // Device and shell notifications; not built yet: raises CMethodNotImplementedError.
   void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,10 +1,30 @@
 #include "win32/filesystem/CFileSystemManager.h"
 
-#include "core/object/Cast.h"
+#include "core/collections/CConstArray.h"
+#include "core/errors/CFileNotFoundError.h"
+#include "core/errors/CInvalidVolumeIDError.h"
+#include "core/errors/CMethodNotImplementedError.h"
+#include "core/errors/CURITypeNotSupportedError.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
+#include "win32/filesystem/CFileTimes.h"
 
 namespace ovra {
+
+namespace {
+
+// Appends every element of the enumeration (null: none) to the array.
+void appendAll(CConstArray& array, const P<IConstEnum>& elements) {
+  if (!elements) return;
+  while (elements->hasMore()) array.add(elements->next());
+}
+
+// Milliseconds from the file objects' microseconds, truncating toward zero.
+int64_t toMilliseconds(int64_t microseconds) {
+  return microseconds / 1000;
+}
+
+}  // namespace
 
 P<CFileSystemManager> CFileSystemManager::create() {
   return P<CFileSystemManager>::adopt(new CFileSystemManager());
@@ -14,9 +34,198 @@ CFileSystemManager::CFileSystemManager() : fileSystems(createArray()) {
   initMutex(mutex);
 }
 
+CFileSystemManager::~CFileSystemManager() {
+  // A file system that outlives the manager must not report to it any more.
+  CMutexLock lock(mutex);
+  if (volumeListeners.size() == 0) return;
+  volumeListeners.clear();
+  try {
+    unregisterFromFileSystems();
+  } catch (...) {
+    // A file system that refuses to let go of a listener cannot be helped here.
+  }
+}
+
+bool CFileSystemManager::canHandleURI(const IURI& uri) {
+  return newestFor(uri) != nullptr;
+}
+
+bool CFileSystemManager::ownsVolumeId(const String& volumeId) {
+  const FileSystems list = snapshot();
+  for (auto fs = list.rbegin(); fs != list.rend(); ++fs) {
+    if ((*fs)->ownsVolumeId(volumeId)) return true;
+  }
+  return false;
+}
+
+P<IFileSystemVolume> CFileSystemManager::getVolumeOfURI(const IURI& uri) {
+  return newestForChecked(uri)->getVolumeOfURI(uri);
+}
+
+P<IFileSystemVolume> CFileSystemManager::getVolume(const String& volumeId) {
+  const FileSystems list = snapshot();
+  for (auto fs = list.rbegin(); fs != list.rend(); ++fs) {
+    if ((*fs)->ownsVolumeId(volumeId)) return (*fs)->getVolume(volumeId);
+  }
+  throw CInvalidVolumeIDError(volumeId);
+}
+
+P<IConstEnum> CFileSystemManager::getVolumeIds(const String& scheme) {
+  P<CConstArray> ids = makeEmptyConstArray();
+  for (const P<IFileSystem>& fs : snapshot()) appendAll(*ids, fs->getVolumeIds(scheme));
+  return ids->getConstEnum();
+}
+
+void CFileSystemManager::addVolumeListener(PFrail<IFileSystemVolumeListener> listener) {
+  CMutexLock lock(mutex);
+  volumeListeners.addFrail(listener.object);
+  if (volumeListeners.size() == 1) registerWithFileSystems();
+}
+
+void CFileSystemManager::addVolumeListener(P<IFileSystemVolumeListener> listener) {
+  CMutexLock lock(mutex);
+  volumeListeners.add(listener.get());
+  if (volumeListeners.size() == 1) registerWithFileSystems();
+}
+
+void CFileSystemManager::removeVolumeListener(IFileSystemVolumeListener* listener) {
+  CMutexLock lock(mutex);
+  volumeListeners.remove(listener);
+  if (volumeListeners.size() == 0) unregisterFromFileSystems();
+}
+
+int64_t CFileSystemManager::getAvailableSpace(const IURI& uri) {
+  return newestForChecked(uri)->getAvailableSpace(uri);
+}
+
+P<IConstEnum> CFileSystemManager::getRootURIs() {
+  P<CConstArray> roots = makeEmptyConstArray();
+  for (const P<IFileSystem>& fs : snapshot()) appendAll(*roots, fs->getRootURIs());
+  return roots->getConstEnum();
+}
+
+P<IEnum> CFileSystemManager::getAncestorURIs(const IURI& uri) {
+  return newestForChecked(uri)->getAncestorURIs(uri);
+}
+
+P<IFileObjectCursor> CFileSystemManager::getFolderCursor(const IURI& folder,
+                                                         const String& pattern) {
+  return newestForChecked(folder)->getFolderCursor(folder, pattern);
+}
+
+P<IFileObjectCursor> CFileSystemManager::getShellFolderCursor(const IURI& folder) {
+  return newestForChecked(folder)->getShellFolderCursor(folder);
+}
+
+bool CFileSystemManager::isVirtualURI(const IURI& uri) {
+  return oldestForChecked(uri)->isVirtualURI(uri);
+}
+
+P<IFileObject> CFileSystemManager::getFileObject(const IURI& uri) {
+  return newestForChecked(uri)->getFileObject(uri);
+}
+
+P<IURI> CFileSystemManager::getDefaultIconURI() {
+  return nullptr;
+}
+
+P<IBase> CFileSystemManager::getExtra(const String& /*key*/) {
+  return nullptr;
+}
+
+P<IFileInformation> CFileSystemManager::getFileInformation(const IURI& uri) {
+  return oldestForChecked(uri)->getFileInformation(uri);
+}
+
+bool CFileSystemManager::deleteFile(const IURI& uri, bool undoable) {
+  P<IFileSystem> fs = oldestFor(uri);
+  return fs && fs->deleteFile(uri, undoable);
+}
+
+bool CFileSystemManager::deleteFolder(const IURI& uri, bool undoable) {
+  P<IFileSystem> fs = oldestFor(uri);
+  return fs && fs->deleteFolder(uri, undoable);
+}
+
+bool CFileSystemManager::deleteFolderTree(const IURI& uri, bool undoable) {
+  P<IFileSystem> fs = oldestFor(uri);
+  return fs && fs->deleteFolderTree(uri, undoable);
+}
+
+bool CFileSystemManager::createFolder(const IURI& uri, bool failIfExists) {
+  return oldestForChecked(uri)->createFolder(uri, failIfExists);
+}
+
 void CFileSystemManager::addFileSystem(IFileSystem* fileSystem) {
   CMutexLock lock(mutex);
   fileSystems->add(P<IBase>(fileSystem));
+  if (volumeListeners.size() > 0) {
+    fileSystem->addVolumeListener(PFrail<IFileSystemVolumeListener>(this, false));
+  }
+}
+
+void CFileSystemManager::removeFileSystem(IFileSystem* fileSystem) {
+  CMutexLock lock(mutex);
+  const int index = fileSystems->indexOf(P<IBase>(fileSystem));
+  if (index < 0) return;
+  // The list's reference may be the last one; the file system must outlive its call.
+  P<IFileSystem> keep(fileSystem);
+  fileSystems->removeAt(index);
+  keep->removeVolumeListener(this);
+}
+
+int64_t CFileSystemManager::getFileSize(const IURI& uri) {
+  if (uri.isEmpty() || uri.isFolder()) throw CFileNotFoundError(uri);
+  P<IFileObject> item = getFileObject(uri);
+  if (!item || item->isFolder()) throw CFileNotFoundError(uri);
+  return item->getSize();
+}
+
+P<IFileTimes> CFileSystemManager::getFileTimes(const IURI& uri) {
+  if (uri.isEmpty() || uri.isFolder()) throw CFileNotFoundError(uri);
+  P<IFileObject> item = getFileObject(uri);
+  if (!item) throw CFileNotFoundError(uri);
+  return makeFileTimes(toMilliseconds(item->getCreationTime()),
+                       toMilliseconds(item->getLastAccessTime()),
+                       toMilliseconds(item->getLastWriteTime()));
+}
+
+bool CFileSystemManager::isFile(const IURI& uri) {
+  if (uri.isFolder()) return false;
+  P<IFileObject> item = findFileObject(uri);
+  return item && item->isFile();
+}
+
+bool CFileSystemManager::isFolder(const IURI& uri) {
+  if (!uri.isFolder()) return false;
+  P<IFileObject> item = findFileObject(uri);
+  return item && item->isFolder();
+}
+
+void CFileSystemManager::moveFile(const IURI& /*source*/, const IURI& /*destination*/,
+                                  bool /*overwrite*/, IProgressListener* /*listener*/) {
+  throw CMethodNotImplementedError(String("moveFile"), this, nullptr);
+}
+
+void CFileSystemManager::moveFile(const IURI& source, const IURI& destination, bool overwrite) {
+  moveFile(source, destination, overwrite, nullptr);
+}
+
+void CFileSystemManager::moveFolder(const IURI& /*source*/, const IURI& /*destination*/,
+                                    bool /*overwrite*/) {
+  throw CMethodNotImplementedError(String("moveFolder"), this, nullptr);
+}
+
+void CFileSystemManager::onVolumeAdded(IFileSystem* /*fileSystem*/, const IURI* root) {
+  relayToListeners([this, root](IFileSystemVolumeListener& listener) {
+    listener.onVolumeAdded(this, root);
+  });
+}
+
+void CFileSystemManager::onVolumeRemoved(IFileSystem* /*fileSystem*/, const IURI* root) {
+  relayToListeners([this, root](IFileSystemVolumeListener& listener) {
+    listener.onVolumeRemoved(this, root);
+  });
 }
 
 int CFileSystemManager::getFileSystemCount() const {
@@ -27,7 +236,91 @@ int CFileSystemManager::getFileSystemCount() const {
 P<IFileSystem> CFileSystemManager::getFileSystemAt(int index) const {
   CMutexLock lock(mutex);
   if (index < 0 || index >= fileSystems->size()) return P<IFileSystem>();
-  return P<IFileSystem>(cast<IFileSystem>(fileSystems->getAt(index)));
+  return P<IFileSystem>(dynamic_cast<IFileSystem*>(fileSystems->getAt(index)));
+}
+
+CFileSystemManager::FileSystems CFileSystemManager::snapshot() const {
+  CMutexLock lock(mutex);
+  FileSystems list;
+  list.reserve(static_cast<size_t>(fileSystems->size()));
+  for (int i = 0; i < fileSystems->size(); ++i) {
+    list.emplace_back(dynamic_cast<IFileSystem*>(fileSystems->getAt(i)));
+  }
+  return list;
+}
+
+P<IFileSystem> CFileSystemManager::newestFor(const IURI& uri) const {
+  const FileSystems list = snapshot();
+  for (auto fs = list.rbegin(); fs != list.rend(); ++fs) {
+    if ((*fs)->canHandleURI(uri)) return *fs;
+  }
+  return nullptr;
+}
+
+P<IFileSystem> CFileSystemManager::oldestFor(const IURI& uri) const {
+  for (const P<IFileSystem>& fs : snapshot()) {
+    if (fs->canHandleURI(uri)) return fs;
+  }
+  return nullptr;
+}
+
+P<IFileSystem> CFileSystemManager::newestForChecked(const IURI& uri) const {
+  P<IFileSystem> fs = newestFor(uri);
+  if (!fs) throw CURITypeNotSupportedError(&uri);
+  return fs;
+}
+
+P<IFileSystem> CFileSystemManager::oldestForChecked(const IURI& uri) const {
+  P<IFileSystem> fs = oldestFor(uri);
+  if (!fs) throw CURITypeNotSupportedError(&uri);
+  return fs;
+}
+
+P<IFileObject> CFileSystemManager::findFileObject(const IURI& uri) {
+  if (uri.isEmpty()) return nullptr;
+  try {
+    return getFileObject(uri);
+  } catch (const CFileNotFoundError&) {
+    // How the Windows file system reports a missing object.
+    return nullptr;
+  }
+}
+
+void CFileSystemManager::registerWithFileSystems() {
+  const PFrail<IFileSystemVolumeListener> self(this, false);
+  const FileSystems list = snapshot();
+  for (auto fs = list.rbegin(); fs != list.rend(); ++fs) (*fs)->addVolumeListener(self);
+}
+
+void CFileSystemManager::unregisterFromFileSystems() {
+  const FileSystems list = snapshot();
+  for (auto fs = list.rbegin(); fs != list.rend(); ++fs) (*fs)->removeVolumeListener(this);
+}
+
+template <class Relay>
+void CFileSystemManager::relayToListeners(Relay relay) {
+  CMutexLock lock(mutex);
+  // A copy of the list, each listener with a reference: a listener may remove itself,
+  // or others, during its call. One that has been removed meanwhile is passed over.
+  std::vector<P<IFileSystemVolumeListener>> listeners;
+  for (int i = volumeListeners.size() - 1; i >= 0; --i) {
+    PFrail<IFileSystemVolumeListener> listener = volumeListeners.getAt(i);
+    listeners.push_back(P<IFileSystemVolumeListener>(listener.object));
+    listener.reset();
+  }
+  for (const P<IFileSystemVolumeListener>& listener : listeners) {
+    if (listener && isListed(listener.get())) relay(*listener);
+  }
+}
+
+bool CFileSystemManager::isListed(IFileSystemVolumeListener* listener) const {
+  for (int i = 0; i < volumeListeners.size(); ++i) {
+    PFrail<IFileSystemVolumeListener> each = volumeListeners.getAt(i);
+    const bool same = each.object == listener;
+    each.reset();
+    if (same) return true;
+  }
+  return false;
 }
 
 }  // namespace ovra

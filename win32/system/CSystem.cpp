@@ -9,6 +9,7 @@
 
 #include "core/collections/CPartitionedBucket.h"
 #include "core/errors/CException.h"
+#include "core/errors/CFileNotFoundError.h"
 #include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/localize.h"
 #include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
@@ -23,10 +24,12 @@
 #include "streams/uri/CURI.h"
 #include "streams/win32/CRegistryValueStore.h"
 #include "text/CStringFormat.h"
-#include "win32/filesystem/CItemIDList.h"
-#include "win32/filesystem/ItemIDListURIs.h"
 #include "win32/filesystem/CFileSystem.h"
 #include "win32/filesystem/CFileTimes_win.h"
+#include "win32/filesystem/CItemIDList.h"
+#include "win32/filesystem/IFileSystemManager.h"
+#include "win32/filesystem/ItemIDListURIs.h"
+#include "win32/filesystem/files/FindEntry.h"
 #include "win32/system/ITimeManager.h"
 #include "win32/system/nativePathToURIViaSystem.h"
 
@@ -407,12 +410,17 @@ bool CSystem::isFolder(const IURI& /*uri*/) {
   notBuilt("isFolder");
 }
 
-int64_t CSystem::getFileSize(const IURI& /*uri*/) {
-  notBuilt("getFileSize");
+int64_t CSystem::getFileSize(const IURI& uri) {
+  if (!uri.isScheme(String("file"))) return getFileSystemManager()->getFileSize(uri);
+  WIN32_FIND_DATAW record;
+  if (!findEntry(uriToNativePath(uri, false), record)) throw CFileNotFoundError(uri);
+  return static_cast<int64_t>((static_cast<uint64_t>(record.nFileSizeHigh) << 32) |
+                              record.nFileSizeLow);
 }
 
-P<IFileInformation> CSystem::getFileInformation(const IURI& /*uri*/) {
-  notBuilt("getFileInformation");
+P<IFileInformation> CSystem::getFileInformation(const IURI& uri) {
+  if (uri.isScheme(String("file"))) return ownFileSystem->getFileInformation(uri);
+  return getFileSystemManager()->getFileInformation(uri);
 }
 
 void CSystem::moveFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/,

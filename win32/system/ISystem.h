@@ -118,7 +118,13 @@ public:
   virtual const String& getLineSeparator() = 0;
   virtual bool exists(const IURI& uri) = 0;
   virtual bool isFolder(const IURI& uri) = 0;
+  // The size of a file in bytes from its directory entry; other schemes than "file" ask
+  // the file-system manager. Throws CFileNotFoundError for a missing file (a wildcard
+  // names none), CURITypeNotSupportedError for a scheme that no file system serves.
   virtual int64_t getFileSize(const IURI& uri) = 0;
+  // The version strings, file version, size and times of a file, read now. Throws
+  // CFileNotFoundError for a missing file, CURITypeNotSupportedError for a scheme that no
+  // file system serves.
   virtual P<IFileInformation> getFileInformation(const IURI& uri) = 0;
   virtual void moveFile(const IURI& source, const IURI& destination, bool overwrite,
                         IProgressListener* listener) = 0;

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "core/errors/CError.h"
+#include "core/errors/CFileNotFoundError.h"
 #include "core/errors/CMethodNotImplementedError.h"
+#include "core/errors/CURITypeNotSupportedError.h"
 #include "core/object/Cast.h"
 #include "core/registry/Services.h"
 #include "streams/uri/CURI.h"
@@ -23,6 +25,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLibrary.h"
 #include "tests/win32/system/MessagePump.h"
+#include "win32/filesystem/IFileInformation.h"
 #include "win32/filesystem/IFileTimes.h"
 #include "win32/system/ITimeManager.h"
 #include "win32/system/nativePathToURIViaSystem.h"
@@ -181,6 +184,30 @@ TEST(CSystemTest, TheFileTimesAreThoseOfTheFile) {
   P<IFileTimes> missing =
       getSystem()->getFileTimes(*getPathes()->nativePathToURI(String((path + L".gone").c_str())));
   EXPECT_EQ(missing->getLastWriteTime(), 0);
+}
+
+// "file" URIs are measured from their directory entry; other schemes go to the file-system
+// manager, whose Windows file system serves "shellid" URIs.
+TEST(CSystemTest, TheFileSizeIsThatOfTheFile) {
+  testsupport::TempFolder folder;
+  const std::wstring path = folder.path() + L"\\size #1 %.txt";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "eleven byte", 11, &written, nullptr);
+  CloseHandle(file);
+  P<IURI> uri = getPathes()->nativePathToURI(String(path.c_str()));
+  EXPECT_EQ(getSystem()->getFileSize(*uri), 11);
+  P<IFileInformation> information = getSystem()->getFileInformation(*uri);
+  ASSERT_NE(information, nullptr);
+  EXPECT_EQ(information->getFileSize(), 11);
+
+  for (const std::wstring& missing : {path + L".gone", folder.path() + L"\\*.txt"}) {
+    EXPECT_THROW(getSystem()->getFileSize(*getPathes()->nativePathToURI(String(missing.c_str()))),
+                 CFileNotFoundError);
+  }
+  EXPECT_THROW(getSystem()->getFileSize(CURI(String(L"http://host/a.txt"))),
+               CURITypeNotSupportedError);
 }
 
 // Operations that are not there yet say so rather than answer something.
