@@ -109,10 +109,6 @@ TEST(CFileSystemTest, OperationsStillToComeRaiseTheNotImplementedError) {
       [&] { files->getVolumeIds(String(String::Null())); },
       [&] { files->getRootURIs(); },
       [&] { files->getFolderCursor(uri, String()); },
-      [&] { files->copyFile(uri, uri, false, nullptr); },
-      [&] { files->deleteFile(uri, false); },
-      [&] { files->createFolder(uri, false); },
-      [&] { files->removeVolumeListener(nullptr); },
   };
   for (size_t i = 0; i < calls.size(); ++i) {
     EXPECT_THROW(calls[i](), CMethodNotImplementedError) << i;
