@@ -5,11 +5,15 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/collections/CPartitionedBucket.h"
+#include "core/errors/CError.h"
 #include "core/errors/CException.h"
+#include "core/errors/CFileError.h"
 #include "core/errors/CFileNotFoundError.h"
+#include "core/errors/CInvalidArgError.h"
 #include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/localize.h"
 #include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
@@ -20,6 +24,9 @@
 #include "core/win32/ModuleInstance.h"
 #include "core/win32/Win32Error.h"
 #include "core/win32/WindowsVersion.h"
+#include "streams/IInStream.h"
+#include "streams/IOutStream.h"
+#include "streams/manager/OpenStream.h"
 #include "streams/stores/IValueStore.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/CRegistryValueStore.h"
@@ -27,7 +34,9 @@
 #include "win32/filesystem/CFileSystem.h"
 #include "win32/filesystem/CFileTimes_win.h"
 #include "win32/filesystem/CItemIDList.h"
+#include "win32/filesystem/IFileObject.h"
 #include "win32/filesystem/IFileSystemManager.h"
+#include "win32/filesystem/IProgressListener.h"
 #include "win32/filesystem/ItemIDListURIs.h"
 #include "win32/filesystem/files/FindEntry.h"
 #include "win32/system/ITimeManager.h"
@@ -57,11 +66,46 @@ constexpr DWORD kFirstTempPathSize = 100;
 constexpr DWORD kFirstFolderPathUnits = 520;
 constexpr size_t kSpecialFolderPathUnits = 1040;
 constexpr int kUniqueNameAttempts = 10000;
+constexpr int kAsideNameAttempts = 100;
+// copyToLocalFile's numbered names: at most this many are tried.
+constexpr int kNumberedNameAttempts = 1000;
+constexpr size_t kLocalCopyBufferSize = 65536;
+constexpr int32_t kLocalCopyReadSize = 65535;
+constexpr DWORD kGrowingSourceWaitMs = 250;
 constexpr const wchar_t* kShellFolders =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // What Windows refuses in a file name; a path keeps its "/" separators.
 constexpr const wchar_t* kForbiddenInNames = L"<>:\"/\\|?*\t\n\r";
 constexpr const wchar_t* kForbiddenInPaths = L"<>:\"\\|?*\t\n\r";
+
+// A copy of the text for Windows calls.
+std::wstring wideOf(const String& text) {
+  const String wide = toWCharString(text);
+  return std::wstring(static_cast<const wchar_t*>(wide->data()),
+                      static_cast<size_t>(wide->byteLength()) / sizeof(wchar_t));
+}
+
+bool endsWithSeparator(const String& path) {
+  const int length = path->length();
+  return length > 0 && (path->charAt(length - 1) == L'\\' || path->charAt(length - 1) == L'/');
+}
+
+// A path as Windows compares it: without the long-path prefix and a final separator,
+// in capitals.
+std::wstring comparablePath(const String& path) {
+  std::wstring text = wideOf(path);
+  if (text.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+    text = L"\\\\" + text.substr(8);
+  } else if (text.compare(0, 4, L"\\\\?\\") == 0) {
+    text = text.substr(4);
+  }
+  for (wchar_t& c : text) {
+    if (c == L'/') c = L'\\';
+  }
+  while (!text.empty() && text.back() == L'\\') text.pop_back();
+  if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+  return text;
+}
 
 // The path with a separator at its end, unless it ends in "/" or "\\" already.
 String withSeparator(const String& path, wchar_t separator) {
@@ -402,12 +446,23 @@ const String& CSystem::getLineSeparator() {
   return lineSeparator;
 }
 
-bool CSystem::exists(const IURI& /*uri*/) {
-  notBuilt("exists");
+bool CSystem::exists(const IURI& uri) {
+  if (uri.isScheme(String(L"file"))) return pathConverter->exists(uri);
+  return getFileSystemManager()->isFile(uri);
 }
 
-bool CSystem::isFolder(const IURI& /*uri*/) {
-  notBuilt("isFolder");
+bool CSystem::isFolder(const IURI& uri) {
+  if (!uri.isScheme(String(L"file"))) return getFileSystemManager()->isFolder(uri);
+  String path = uriToNativePath(uri, false);
+  if (path->isNull()) return false;
+  if (!path->startsWith(L"\\\\?\\")) {
+    // "\." after the name: only a folder answers.
+    path = withSeparator(path, L'\\') + L".";
+  } else if (endsWithSeparator(path) && !path->endsWith(":\\")) {
+    path = path.substring(0, path->length() - 1);
+  }
+  const DWORD attributes = GetFileAttributesW(wideOf(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 int64_t CSystem::getFileSize(const IURI& uri) {
@@ -423,56 +478,183 @@ P<IFileInformation> CSystem::getFileInformation(const IURI& uri) {
   return getFileSystemManager()->getFileInformation(uri);
 }
 
-void CSystem::moveFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/,
-                       IProgressListener* /*listener*/) {
-  notBuilt("moveFile");
+void CSystem::moveFile(const IURI& source, const IURI& destination, bool overwrite,
+                       IProgressListener* listener) {
+  if (!bothFileURIs(source, destination)) {
+    getFileSystemManager()->moveFile(source, destination, overwrite, listener);
+    return;
+  }
+  const P<IProgressListener> held(listener);
+  const int64_t size = getFileSize(source);
+  const String from = nativePathOrThrow(source);
+  const String to = nativePathOrThrow(destination);
+  if (listener) listener->onProgress(0, size);
+  // Replacing renames over the old file, which goes only once the new one is in place.
+  const DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+  bool moved = MoveFileExW(wideOf(from).c_str(), wideOf(to).c_str(), flags) != FALSE;
+  if (!moved && overwrite && GetLastError() == ERROR_ACCESS_DENIED) {
+    // A read-only file is replaced as well; it keeps its flag when the move fails.
+    const DWORD attributes = GetFileAttributesW(wideOf(to).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      SetFileAttributesW(wideOf(to).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+      moved = MoveFileExW(wideOf(from).c_str(), wideOf(to).c_str(), flags) != FALSE;
+      if (!moved) SetFileAttributesW(wideOf(to).c_str(), attributes);
+    }
+  }
+  if (!moved) {
+    throwMoveError("ovra.CSystem.MoveFileFailed", "Error moving file '%SRC%' to '%DEST%'.", source,
+                   destination);
+  }
+  if (listener) listener->onProgress(size, size);
 }
 
-void CSystem::moveFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/) {
-  notBuilt("moveFile");
+void CSystem::moveFile(const IURI& source, const IURI& destination, bool overwrite) {
+  moveFile(source, destination, overwrite, nullptr);
 }
 
-void CSystem::moveFolder(const IURI& /*source*/, const IURI& /*destination*/,
-                         bool /*overwrite*/) {
-  notBuilt("moveFolder");
+void CSystem::moveFolder(const IURI& source, const IURI& destination, bool overwrite) {
+  if (!bothFileURIs(source, destination)) {
+    getFileSystemManager()->moveFolder(source, destination, overwrite);
+    return;
+  }
+  const char* key = "ovra.CSystem.MoveFolderFailed";
+  const char* text = "Error moving folder '%SRC%' to '%DEST%'.";
+  const String from = nativePathOrThrow(source);
+  const String to = nativePathOrThrow(destination);
+  // A folder cannot go into itself, and replacing its own ancestor would delete it.
+  if (nestedPaths(from, to)) throwMoveError(key, text, source, destination);
+  if (MoveFileW(wideOf(from).c_str(), wideOf(to).c_str())) return;
+  const DWORD error = GetLastError();
+  if (!overwrite || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) {
+    throwMoveError(key, text, source, destination);
+  }
+  // The old folder steps aside under a free name beside it, and goes for good only
+  // once the new one is in place; a failed move puts it back.
+  const String destinationPath = endsWithSeparator(to) ? to.substring(0, to->length() - 1) : to;
+  String aside;
+  bool stepped = false;
+  for (int attempt = 0; attempt < kAsideNameAttempts && !stepped; ++attempt) {
+    CStringFormat name{String("%s.old-%08X")};
+    name.doString(destinationPath);
+    name.doInt(getRandomNumberGenerator()->next(), false);
+    aside = name.getString();
+    stepped = MoveFileW(wideOf(destinationPath).c_str(), wideOf(aside).c_str()) != FALSE;
+    const DWORD asideError = GetLastError();
+    if (!stepped && asideError != ERROR_FILE_EXISTS && asideError != ERROR_ALREADY_EXISTS) break;
+  }
+  if (!stepped) throwMoveError(key, text, source, destination);
+  if (!MoveFileW(wideOf(from).c_str(), wideOf(destinationPath).c_str())) {
+    MoveFileW(wideOf(aside).c_str(), wideOf(destinationPath).c_str());
+    throwMoveError(key, text, source, destination);
+  }
+  deleteFolderTree(*nativePathToURI(aside + L"\\"));
 }
 
-void CSystem::copyFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/,
-                       IProgressListener* /*listener*/) {
-  notBuilt("copyFile");
+void CSystem::copyFile(const IURI& source, const IURI& destination, bool overwrite,
+                       IProgressListener* listener) {
+  if (bothFileURIs(source, destination)) {
+    ownFileSystem->copyFile(source, destination, overwrite, listener);
+  } else {
+    getFileSystemManager()->copyFile(source, destination, overwrite, listener);
+  }
 }
 
-void CSystem::copyFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/) {
-  notBuilt("copyFile");
+void CSystem::copyFile(const IURI& source, const IURI& destination, bool overwrite) {
+  copyFile(source, destination, overwrite, nullptr);
 }
 
-P<IURI> CSystem::copyToLocalFile(const IURI& /*folder*/, const IURI& /*uri*/,
-                                 IProgressListener* /*listener*/) {
-  notBuilt("copyToLocalFile");
+P<IURI> CSystem::copyToLocalFile(const IURI& folder, const IURI& uri,
+                                 IProgressListener* listener) {
+  if (uri.getScheme() == String(L"file")) return createURI(uri);
+  const P<CMersenneTwisterRandomNumberGenerator> numbers =
+      CMersenneTwisterRandomNumberGenerator::create();
+  getSystem()->createFolder(folder, false);
+  const P<IFileObject> item = getFileSystemManager()->getFileObject(uri);
+  if (!item) return P<IURI>();
+  const String name = makeValidFileName(item->getName(), String(L"_"));
+  P<IURI> target = localFileIn(folder, name);
+  if (!target) {
+    throw CInvalidArgError(String("no file name in the folder: '") + name + "'",
+                           String("CSystem::copyToLocalFile"), this, nullptr);
+  }
+  const IString::Position dot = name->findLast(".", -1);
+  const String stem = dot.isEnd() ? name : name.substring(IString::Position(), dot);
+  const String extension = dot.isEnd() ? String() : name.substring(dot, IString::Position::end());
+  for (int attempt = 0; getSystem()->exists(*target); ++attempt) {
+    if (attempt == kNumberedNameAttempts) {
+      throw CError(CStringFormat(String("no free name for local filecopy: uri: %s"))
+                       .pushString(uri.toASCIIString())
+                       .getString(),
+                   String(String::Null()));
+    }
+    CStringFormat candidate{String("%s-%d%s")};
+    candidate.doString(stem);
+    candidate.doInt((numbers->next() >> 1) % 100000, false);
+    candidate.doString(extension);
+    target = localFileIn(folder, candidate.getString());
+  }
+  const P<IInStream> in = openInStream(uri, 1);
+  if (!in) {
+    throw CError(CStringFormat(String("could not open in stream for local filecopy: uri: %s"))
+                     .pushString(uri.toASCIIString())
+                     .getString(),
+                 String(String::Null()));
+  }
+  const P<IOutStream> out = openOutStream(*target, 0, 2, false);
+  if (!out) {
+    throw CError(
+        CStringFormat(String("could not open target out stream for local filecopy: uri: %s"))
+            .pushString(target->toASCIIString())
+            .getString(),
+        String(String::Null()));
+  }
+  std::vector<char> buffer(kLocalCopyBufferSize);
+  while (!in->isEOF()) {
+    const int32_t count = in->readLax(buffer.data(), kLocalCopyReadSize);
+    if (listener && count > 0 && !listener->onFileProgress(name, in->getPosition(), in->getSize())) {
+      // The partial copy stays, as a cancelled download does.
+      out->close();
+      return P<IURI>();
+    }
+    if (count == 0) {
+      // The source may still be growing.
+      Sleep(kGrowingSourceWaitMs);
+      continue;
+    }
+    out->write(buffer.data(), count);
+  }
+  // The copy is whole only once its stream is closed.
+  out->close();
+  in->close();
+  return target;
 }
 
-bool CSystem::deleteFile(const IURI& /*uri*/) {
-  notBuilt("deleteFile");
+bool CSystem::deleteFile(const IURI& uri) {
+  if (uri.isEmpty()) return false;
+  return fileSystemFor(uri)->deleteFile(uri, false);
 }
 
-bool CSystem::deleteFileToRecycleBin(const IURI& /*uri*/) {
-  notBuilt("deleteFileToRecycleBin");
+bool CSystem::deleteFileToRecycleBin(const IURI& uri) {
+  return fileSystemFor(uri)->deleteFile(uri, true);
 }
 
-bool CSystem::deleteFolder(const IURI& /*uri*/) {
-  notBuilt("deleteFolder");
+bool CSystem::deleteFolder(const IURI& uri) {
+  if (uri.isEmpty()) return false;
+  return fileSystemFor(uri)->deleteFolder(uri, false);
 }
 
-bool CSystem::deleteFolderTree(const IURI& /*uri*/) {
-  notBuilt("deleteFolderTree");
+bool CSystem::deleteFolderTree(const IURI& uri) {
+  if (uri.isEmpty()) return false;
+  return fileSystemFor(uri)->deleteFolderTree(uri, false);
 }
 
-bool CSystem::deleteFolderToRecycleBin(const IURI& /*uri*/) {
-  notBuilt("deleteFolderToRecycleBin");
+bool CSystem::deleteFolderToRecycleBin(const IURI& uri) {
+  return fileSystemFor(uri)->deleteFolder(uri, true);
 }
 
-bool CSystem::createFolder(const IURI& /*uri*/, bool /*failIfExists*/) {
-  notBuilt("createFolder");
+bool CSystem::createFolder(const IURI& uri, bool failIfExists) {
+  return fileSystemFor(uri)->createFolder(uri, failIfExists);
 }
 
 void CSystem::runMessageLoop() {
@@ -828,12 +1010,11 @@ P<IURI> CSystem::createUniqueEntry(const IURI& folder, const String& prefix,
     format.doString(suffix);
     const CURI name(none, format.getString(), none, none, none, none, none);
     P<IURI> entry = P<IURI>::adopt(new CURI(folder, name));
-    const String path = uriToNativePath(*entry, false);
-    const wchar_t* native = static_cast<const wchar_t*>(toWCharString(path)->data());
+    const std::wstring native = wideOf(uriToNativePath(*entry, false));
     if (asFolder) {
-      if (CreateDirectoryW(native, nullptr)) return entry;
+      if (CreateDirectoryW(native.c_str(), nullptr)) return entry;
     } else {
-      HANDLE file = CreateFileW(native, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      HANDLE file = CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
@@ -870,6 +1051,55 @@ String CSystem::replaceForbidden(const String& text, const String& forbidden,
   }
   if (out.empty()) return String();
   return String::copyOf(out.data(), static_cast<int>(out.size()));
+}
+
+IFileSystem* CSystem::fileSystemFor(const IURI& uri) {
+  if (uri.isScheme(String(L"file"))) return ownFileSystem.get();
+  return getFileSystemManager().get();
+}
+
+bool CSystem::bothFileURIs(const IURI& source, const IURI& destination) {
+  return source.isScheme(String(L"file")) && destination.isScheme(String(L"file"));
+}
+
+String CSystem::nativePathOrThrow(const IURI& uri) {
+  const String path = uriToNativePath(uri, false);
+  if (path->isNull()) {
+    throw CInvalidArgError(String(String::Null()), String(String::Null()), nullptr, nullptr);
+  }
+  return path;
+}
+
+void CSystem::throwMoveError(const char* key, const char* defaultText, const IURI& source,
+                             const IURI& destination) {
+  String sourceText;
+  String destinationText;
+  throw CFileError(localize(String(key), String(defaultText))
+                       .replaceAll(String("%SRC%"), source.toString(sourceText))
+                       .replaceAll(String("%DEST%"), destination.toString(destinationText)),
+                   nullptr);
+}
+
+bool CSystem::nestedPaths(const String& first, const String& second) {
+  const std::wstring a = comparablePath(first);
+  const std::wstring b = comparablePath(second);
+  const auto under = [](const std::wstring& inner, const std::wstring& outer) {
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+           inner[outer.size()] == L'\\';
+  };
+  return a == b || under(a, b) || under(b, a);
+}
+
+P<IURI> CSystem::localFileIn(const IURI& folder, const String& name) {
+  // The name stays one literal segment: its "%", "#" and "?" are escaped, never read.
+  if (name->isEmpty() || name == String(L".") || name == String(L"..")) return P<IURI>();
+  const String none{String::Null()};
+  P<IURI> file = P<IURI>::adopt(new CURI(folder, CURI(none, name, none, none, none, none, none)));
+  const P<IURI> parent = file->getParent();
+  if (!parent || parent->getPath() != folder.getPath() || !file->contains(folder)) {
+    return P<IURI>();
+  }
+  return file;
 }
 
 void CSystem::notBuilt(const char* operation) const {

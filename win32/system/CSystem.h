@@ -118,26 +118,50 @@ public:
 
   const String& getLineSeparator() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // The file operations: "file" URIs go to the system's own Windows file system (both
+  // URIs of a copy or move must be "file" URIs), all others to the file-system manager,
+  // whose errors pass unchanged.
+  // A "file" URI exists when its path can be opened; another one when the manager
+  // knows it as a file.
   bool exists(const IURI& uri) override;
+  // An existing folder, whether or not the URI ends in "/".
   bool isFolder(const IURI& uri) override;
   int64_t getFileSize(const IURI& uri) override;
   P<IFileInformation> getFileInformation(const IURI& uri) override;
+  // Renames the file, over an existing one (a read-only one too) when overwrite is
+  // true; the listener hears (0, size) before and (size, size) after. Throws
+  // CFileNotFoundError for a missing source, CInvalidArgError for a URI without a
+  // path, CFileError "Error moving file '%SRC%' to '%DEST%'." when Windows refuses.
   void moveFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener) override;
   void moveFile(const IURI& source, const IURI& destination, bool overwrite) override;
+  // Renames the folder; an existing destination, when overwrite is true, steps aside
+  // and is deleted once the source is in its place. Throws CInvalidArgError for a URI
+  // without a path, CFileError "Error moving folder '%SRC%' to '%DEST%'." when Windows
+  // refuses, and for a destination inside the source or around it; what the deletion
+  // of the old destination throws.
   void moveFolder(const IURI& source, const IURI& destination, bool overwrite) override;
   void copyFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener) override;
   void copyFile(const IURI& source, const IURI& destination, bool overwrite) override;
+  // A "file" URI itself; else a copy of the object in the folder (made when missing),
+  // named as the object with "_" for what Windows refuses and "-" and a number when
+  // the name is taken. The listener hears (name, done, total) per block; false stops
+  // the copy and gives null, the partial file staying. Null when the manager has no
+  // object. Throws CInvalidArgError for a name that is empty, "." or "..", CError when
+  // a stream cannot be opened or no numbered name is free, and what the streams and
+  // the manager throw.
   P<IURI> copyToLocalFile(const IURI& folder, const IURI& uri,
                           IProgressListener* listener) override;
+  // The deletions answer false for an empty URI without asking a file system.
   bool deleteFile(const IURI& uri) override;
   bool deleteFileToRecycleBin(const IURI& uri) override;
   bool deleteFolder(const IURI& uri) override;
   bool deleteFolderTree(const IURI& uri) override;
   bool deleteFolderToRecycleBin(const IURI& uri) override;
   bool createFolder(const IURI& uri, bool failIfExists) override;
+
+  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
   void runMessageLoop() override;
   void processMessages() override;
   void postAction(IAction* action) override;
@@ -251,6 +275,19 @@ private:
   // except a colon at keptColonIndex (-1: none).
   static String replaceForbidden(const String& text, const String& forbidden,
                                  const String& replacement, int keptColonIndex);
+  // The system's own file system for a "file" URI, the file-system manager for others.
+  IFileSystem* fileSystemFor(const IURI& uri);
+  static bool bothFileURIs(const IURI& source, const IURI& destination);
+  // The native path; throws CInvalidArgError when the URI gives none.
+  String nativePathOrThrow(const IURI& uri);
+  // Throws CFileError with the localized text, "%SRC%" and "%DEST%" filled in.
+  [[noreturn]] static void throwMoveError(const char* key, const char* defaultText,
+                                          const IURI& source, const IURI& destination);
+  // The two paths are the same, or one lies inside the other.
+  static bool nestedPaths(const String& first, const String& second);
+  // The file `name` in the folder, the name one literal segment; null for a name that
+  // is empty, "." or "..", or would land elsewhere.
+  static P<IURI> localFileIn(const IURI& folder, const String& name);
   // Raises CMethodNotImplementedError for the operation.
   [[noreturn]] void notBuilt(const char* operation) const;
 

@@ -94,6 +94,44 @@ TEST_F(CSystemFoldersTest, UniqueFoldersArePrefixEightHexDigitsAndSuffix) {
   EXPECT_TRUE(RemoveDirectoryW(wide(system->uriToNativePath(*temporary, false)).c_str()));
 }
 
+TEST_F(CSystemFoldersTest, UniqueFilesAreNewAndEmpty) {
+  testsupport::TempFolder temp;
+  // The folder is made when it is missing.
+  const P<IURI> folder = folderURI(temp.path() + L"\\new\\deeper");
+  const std::wregex pattern(L"tmp[0-9A-F]{8}\\.dat");
+  P<IURI> file = system->createUniqueFile(*folder, String(L"tmp"), String(L".dat"));
+  ASSERT_TRUE(file);
+  EXPECT_FALSE(file->isFolder());
+  EXPECT_TRUE(std::regex_match(wide(file->getName()), pattern)) << text(file);
+  EXPECT_EQ(text(file->getParent()), text(folder));
+  const std::wstring path = wide(system->uriToNativePath(*file, false));
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.nFileSizeLow, 0u);
+  EXPECT_FALSE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(CSystemFoldersTest, TemporaryFilesAreDeletedTogether) {
+  P<IURI> first = system->createTempFile(String(L"qbvn"), String(L".tmp"));
+  P<IURI> second = system->createTempFile(String(L"qbvn"), String(L".tmp"));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(text(first), text(second));
+  EXPECT_EQ(text(first->getParent()), text(system->getTempFolder()));
+  const std::wstring firstPath = wide(system->uriToNativePath(*first, false));
+  const std::wstring secondPath = wide(system->uriToNativePath(*second, false));
+  // A file that went meanwhile is passed over.
+  ASSERT_TRUE(DeleteFileW(firstPath.c_str()));
+  system->deleteTempFiles();
+  EXPECT_EQ(GetFileAttributesW(secondPath.c_str()), INVALID_FILE_ATTRIBUTES);
+  // The list is empty now: a file of that name made again stays.
+  HANDLE again = CreateFileW(secondPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(again, INVALID_HANDLE_VALUE);
+  CloseHandle(again);
+  system->deleteTempFiles();
+  EXPECT_NE(GetFileAttributesW(secondPath.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW(secondPath.c_str());
+}
+
 TEST_F(CSystemFoldersTest, AUniqueFolderInAMissingFolderFailsAfterEveryAttempt) {
   testsupport::TempFolder temp;
   const P<IURI> missing = folderURI(temp.path() + L"\\missing");
