@@ -4,27 +4,69 @@
 #include <dbt.h>
 #include <shlobj.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
-#include "core/errors/CMethodNotImplementedError.h"
+#include "core/collections/IArray.h"
+#include "core/collections/IConstArray.h"
+#include "core/errors/CInvalidVolumeIDError.h"
+#include "core/errors/CURITypeNotSupportedError.h"
+#include "core/object/Cast.h"
+#include "core/registry/Services.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
 #include "streams/win32/CPathes.h"
 #include "streams/win32/NativePaths.h"
+#include "win32/filesystem/DefaultIcon.h"
 #include "win32/filesystem/IFileSystemVolumeListener.h"
+#include "win32/filesystem/IIconFactory.h"
 #include "win32/filesystem/ItemIDListURIs.h"
+#include "win32/filesystem/cursors/CFileSystemFolderCursor.h"
+#include "win32/filesystem/cursors/CShellFolderCursor.h"
 #include "win32/filesystem/files/CFileInformation.h"
 #include "win32/filesystem/files/CFileSystemFileObject.h"
 #include "win32/filesystem/shell/CDesktopFileObject.h"
 #include "win32/filesystem/shell/CShellFileObject.h"
 #include "win32/filesystem/shell/CShellFolder.h"
+#include "win32/filesystem/shell/ShellIdLists.h"
+#include "win32/filesystem/shell/ShellPaths.h"
+#include "win32/filesystem/volumes/CFileSystemVolume.h"
+#include "win32/filesystem/volumes/IWin32FileSystemVolume.h"
+#include "win32/system/ISystem.h"
 
 namespace ovra::win32 {
 
 namespace {
 
-[[noreturn]] void notBuilt(const char* operation, const CFileSystem* fileSystem) {
-  throw CMethodNotImplementedError(String(operation), fileSystem, nullptr);
+const char kVolumeIdPrefix[] = "osfs:";
+
+// The root of the volume that holds a path, from the path's text alone: the server and
+// share of a UNC path, or the drive. Throws CURITypeNotSupportedError for any other
+// path.
+String rootOfPath(const String& path) {
+  String root{String::Null()};
+  if (path->startsWith("\\\\")) {
+    root = path;
+    const int share = path->find("\\", 2).charIndex;
+    if (share >= 0) {
+      const int end = path->find("\\", share + 1).charIndex;
+      if (end >= 0) root = path.substring(0, end);
+    }
+  } else if (path->charAt(1) == ':') {
+    root = path.substring(0, 2);
+  } else {
+    throw CURITypeNotSupportedError(nullptr);
+  }
+  if (!root->endsWith("\\") && !root->endsWith("/")) root = root + L"\\";
+  return root;
+}
+
+// The absolute item ID list of a "file" or "shellid" URI.
+P<CItemIDList> absoluteIdList(const IURI& uri) {
+  if (uri.isScheme(String("file"))) return pathToIdList(getSystem()->uriToNativePath(uri, false));
+  if (uri.isScheme(String("shellid"))) return uriToItemIDList(uri);
+  throw CURITypeNotSupportedError(&uri);
 }
 
 }  // namespace
@@ -57,16 +99,33 @@ bool CFileSystem::ownsVolumeId(const String& volumeId) {
   return volumeId->startsWith("osfs:");
 }
 
-P<IFileSystemVolume> CFileSystem::getVolumeOfURI(const IURI& /*uri*/) {
-  notBuilt("getVolumeOfURI", this);
+P<IFileSystemVolume> CFileSystem::getVolumeOfURI(const IURI& uri) {
+  const String path = toWCharString(getSystem()->uriToNativePath(*toFileURI(uri), false));
+  String root = volumeManager.getVolumePathName(path);
+  // Without the volume functions, or where they fail, the path's text tells the root.
+  if (root->isNull() || root->isEmpty()) root = rootOfPath(path);
+  return P<IFileSystemVolume>::adopt(new CFileSystemVolume(root));
 }
 
-P<IFileSystemVolume> CFileSystem::getVolume(const String& /*volumeId*/) {
-  notBuilt("getVolume", this);
+P<IFileSystemVolume> CFileSystem::getVolume(const String& volumeId) {
+  if (!ownsVolumeId(volumeId)) throw CInvalidVolumeIDError(volumeId);
+  return P<IFileSystemVolume>::adopt(new CFileSystemVolume(volumeId));
 }
 
-P<IConstEnum> CFileSystem::getVolumeIds(const String& /*scheme*/) {
-  notBuilt("getVolumeIds", this);
+P<IConstEnum> CFileSystem::getVolumeIds(const String& scheme) {
+  P<IConstArray> ids = createEmptyConstArray();
+  if (!scheme->isNull() && !scheme->equals("file")) return ids->getConstEnum();
+  P<IConstEnum> names;
+  if (volumeManager.hasVolumeNameApi()) names = volumeManager.getVolumeNames();
+  // Where the volume search is missing, the drive letters stand for the volumes.
+  if (!names) names = volumeManager.getDriveLetters();
+  while (names->hasMore()) {
+    const PC<IBase> name = names->next();
+    const String text(const_cast<IString*>(dynamic_cast<const IString*>(name.get())));
+    const String id = String(kVolumeIdPrefix) + text;
+    ids->add(PC<IBase>(id.get()));
+  }
+  return ids->getConstEnum();
 }
 
 void CFileSystem::addVolumeListener(PFrail<IFileSystemVolumeListener> listener) {
@@ -86,25 +145,41 @@ void CFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener) {
   volumeListeners.remove(listener);
 }
 
-int64_t CFileSystem::getAvailableSpace(const IURI& /*uri*/) {
-  notBuilt("getAvailableSpace", this);
+int64_t CFileSystem::getAvailableSpace(const IURI& uri) {
+  const P<IFileSystemVolume> volume = getVolumeOfURI(uri);
+  return castChecked<IWin32FileSystemVolume>(volume.get())->getAvailableSpace();
 }
 
 P<IConstEnum> CFileSystem::getRootURIs() {
-  notBuilt("getRootURIs", this);
+  P<IConstArray> roots = createEmptyConstArray();
+  roots->add(PC<IBase>(specialFolderURI(CSIDL_DESKTOP)));
+  return roots->getConstEnum();
 }
 
-P<IEnum> CFileSystem::getAncestorURIs(const IURI& /*uri*/) {
-  notBuilt("getAncestorURIs", this);
+P<IEnum> CFileSystem::getAncestorURIs(const IURI& uri) {
+  const P<CItemIDList> list = absoluteIdList(uri);
+  P<IArray> ancestors = createArray();
+  ancestors->add(P<IBase>(specialFolderURI(CSIDL_DESKTOP)));
+  const P<CItemIDList> level = CItemIDList::createEmpty();
+  for (const SHITEMID* item = list->getFirstItem(); item; item = CItemIDList::getNextItem(item)) {
+    level->appendItem(item);
+    P<IURI> levelURI = itemIDListToURI(*level, true);
+    try {
+      levelURI = toFileURI(*levelURI);
+    } catch (const CException&) {
+      // This level has no file-system path: it keeps its "shellid" URI.
+    }
+    ancestors->add(P<IBase>(levelURI));
+  }
+  return ancestors->getEnum();
 }
 
-P<IFileObjectCursor> CFileSystem::getFolderCursor(const IURI& /*folder*/,
-                                                  const String& /*pattern*/) {
-  notBuilt("getFolderCursor", this);
+P<IFileObjectCursor> CFileSystem::getFolderCursor(const IURI& folder, const String& pattern) {
+  return P<IFileObjectCursor>::adopt(new CFileSystemFolderCursor(*toFileURI(folder), pattern));
 }
 
-P<IFileObjectCursor> CFileSystem::getShellFolderCursor(const IURI& /*folder*/) {
-  notBuilt("getShellFolderCursor", this);
+P<IFileObjectCursor> CFileSystem::getShellFolderCursor(const IURI& folder) {
+  return P<IFileObjectCursor>::adopt(new CShellFolderCursor(folder));
 }
 
 bool CFileSystem::isVirtualURI(const IURI& uri) {
@@ -124,7 +199,11 @@ P<IFileObject> CFileSystem::getFileObject(const IURI& uri) {
 }
 
 P<IURI> CFileSystem::getDefaultIconURI() {
-  notBuilt("getDefaultIconURI", this);
+  // The table is red, green, blue, alpha; the icon factory takes blue first.
+  std::vector<uint8_t> pixels(defaultIconPixels(), defaultIconPixels() + kDefaultIconBytes);
+  for (size_t at = 0; at < pixels.size(); at += 4) std::swap(pixels[at], pixels[at + 2]);
+  return getIconFactory()->makeEmbeddedIconURI(pixels.data(), kDefaultIconSize * 4,
+                                               kDefaultIconSize);
 }
 
 P<IBase> CFileSystem::getExtra(const String& /*key*/) {

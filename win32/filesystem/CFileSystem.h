@@ -18,8 +18,9 @@ namespace ovra::win32 {
 // "shellid" URIs). The file-system manager's creator registers one; the system object
 // keeps another for its own file operations. A new one has no window and has
 // registered nothing with Windows; it converts paths with a path converter of its own.
-// The operations not built yet (volumes, cursors, ancestors, the default icon) throw
-// CMethodNotImplementedError.
+// Operations on URIs of another scheme throw CURITypeNotSupportedError; a malformed
+// "shellid" URI raises what uriToItemIDList raises, and a shell item without a path
+// where one is needed CError "The ITEMIDLIST does not refer to a path.".
 //
 //   P<IFileSystem> files = CFileSystem::create();
 class CFileSystem : public CObject,
@@ -35,8 +36,14 @@ public:
   bool canHandleURI(const IURI& uri) override;
   // Ids that begin with "osfs:" (case-sensitive).
   bool ownsVolumeId(const String& volumeId) override;
+  // The volume whose root holds the object. Throws CURITypeNotSupportedError (without a
+  // URI) when neither Windows nor the path's text tells a root.
   P<IFileSystemVolume> getVolumeOfURI(const IURI& uri) override;
+  // Throws CInvalidVolumeIDError for an id that does not begin with "osfs:".
   P<IFileSystemVolume> getVolume(const String& volumeId) override;
+  // "osfs:" and each volume name (or drive root where volumes cannot be listed) for the
+  // scheme "file" and for the null string; nothing for any other scheme. Throws CError
+  // (the system's text) when Windows refuses the drive letters.
   P<IConstEnum> getVolumeIds(const String& scheme) override;
   // The first listener makes a hidden window on the calling thread, which hears the
   // device broadcasts of Windows while that thread dispatches messages; the window
@@ -45,10 +52,19 @@ public:
   void addVolumeListener(PFrail<IFileSystemVolumeListener> listener) override;
   void addVolumeListener(P<IFileSystemVolumeListener> listener) override;
   void removeVolumeListener(IFileSystemVolumeListener* listener) override;
+  // Throws as getVolumeOfURI, and CFileNotFoundError or CError (the system's text) when
+  // Windows refuses.
   int64_t getAvailableSpace(const IURI& uri) override;
+  // The desktop, "shellid:/".
   P<IConstEnum> getRootURIs() override;
+  // The desktop, then one URI per level down to the object: the "file" folder URI of a
+  // level with a path, else its "shellid" folder URI. Throws CError when the shell
+  // cannot parse the object's path.
   P<IEnum> getAncestorURIs(const IURI& uri) override;
+  // A cursor over the entries of the folder's path. Throws CInvalidArgError for a
+  // pattern that reaches outside the folder.
   P<IFileObjectCursor> getFolderCursor(const IURI& folder, const String& pattern) override;
+  // Throws what CShellFolderCursor's constructor throws.
   P<IFileObjectCursor> getShellFolderCursor(const IURI& folder) override;
   // True for every scheme but "file".
   bool isVirtualURI(const IURI& uri) override;
@@ -57,6 +73,7 @@ public:
   // file, CURITypeNotSupportedError for another scheme, CURIFormatError or CParseError
   // for a malformed "shellid" URI, CError when the shell cannot describe the item.
   P<IFileObject> getFileObject(const IURI& uri) override;
+  // An "embeddedresourceicon" URI of a blank page.
   P<IURI> getDefaultIconURI() override;
   // Null.
   P<IBase> getExtra(const String& key) override;
