@@ -17,6 +17,7 @@
 #include "streams/uri/CURI.h"
 #include "text/CStringFormat.h"
 #include "win32/filesystem/CFileTimes.h"
+#include "win32/filesystem/NestedPaths.h"
 #include "win32/filesystem/copyStream.h"
 #include "win32/system/ISystem.h"
 
@@ -263,7 +264,7 @@ void CFileSystemManager::moveFolder(const IURI& source, const IURI& destination,
                                     bool overwrite) {
   checkFolderURIs(source, destination);
   // Copying a folder into itself would not end; replacing its ancestor would delete it.
-  if (source.contains(destination) || destination.contains(source)) {
+  if (win32::areURIsNested(source, destination)) {
     throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
                      "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
   }

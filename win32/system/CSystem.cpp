@@ -38,6 +38,7 @@
 #include "win32/filesystem/IFileSystemManager.h"
 #include "win32/filesystem/IProgressListener.h"
 #include "win32/filesystem/ItemIDListURIs.h"
+#include "win32/filesystem/NestedPaths.h"
 #include "win32/filesystem/files/FindEntry.h"
 #include "win32/system/ITimeManager.h"
 #include "win32/system/nativePathToURIViaSystem.h"
@@ -88,23 +89,6 @@ std::wstring wideOf(const String& text) {
 bool endsWithSeparator(const String& path) {
   const int length = path->length();
   return length > 0 && (path->charAt(length - 1) == L'\\' || path->charAt(length - 1) == L'/');
-}
-
-// A path as Windows compares it: without the long-path prefix and a final separator,
-// in capitals.
-std::wstring comparablePath(const String& path) {
-  std::wstring text = wideOf(path);
-  if (text.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
-    text = L"\\\\" + text.substr(8);
-  } else if (text.compare(0, 4, L"\\\\?\\") == 0) {
-    text = text.substr(4);
-  }
-  for (wchar_t& c : text) {
-    if (c == L'/') c = L'\\';
-  }
-  while (!text.empty() && text.back() == L'\\') text.pop_back();
-  if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
-  return text;
 }
 
 // The path with a separator at its end, unless it ends in "/" or "\\" already.
@@ -523,7 +507,7 @@ void CSystem::moveFolder(const IURI& source, const IURI& destination, bool overw
   const String from = nativePathOrThrow(source);
   const String to = nativePathOrThrow(destination);
   // A folder cannot go into itself, and replacing its own ancestor would delete it.
-  if (nestedPaths(from, to)) throwMoveError(key, text, source, destination);
+  if (arePathsNested(from, to)) throwMoveError(key, text, source, destination);
   if (MoveFileW(wideOf(from).c_str(), wideOf(to).c_str())) return;
   const DWORD error = GetLastError();
   if (!overwrite || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) {
@@ -1078,16 +1062,6 @@ void CSystem::throwMoveError(const char* key, const char* defaultText, const IUR
                        .replaceAll(String("%SRC%"), source.toString(sourceText))
                        .replaceAll(String("%DEST%"), destination.toString(destinationText)),
                    nullptr);
-}
-
-bool CSystem::nestedPaths(const String& first, const String& second) {
-  const std::wstring a = comparablePath(first);
-  const std::wstring b = comparablePath(second);
-  const auto under = [](const std::wstring& inner, const std::wstring& outer) {
-    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-           inner[outer.size()] == L'\\';
-  };
-  return a == b || under(a, b) || under(b, a);
 }
 
 P<IURI> CSystem::localFileIn(const IURI& folder, const String& name) {

@@ -283,8 +283,6 @@ private:
   // Throws CFileError with the localized text, "%SRC%" and "%DEST%" filled in.
   [[noreturn]] static void throwMoveError(const char* key, const char* defaultText,
                                           const IURI& source, const IURI& destination);
-  // The two paths are the same, or one lies inside the other.
-  static bool nestedPaths(const String& first, const String& second);
   // The file `name` in the folder, the name one literal segment; null for a name that
   // is empty, "." or "..", or would land elsewhere.
   static P<IURI> localFileIn(const IURI& folder, const String& name);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +60,7 @@ std::vector<std::wstring> entriesOf(const std::wstring& folder) {
     if (name != L"." && name != L"..") names.push_back(name);
   } while (FindNextFileW(search, &entry));
   FindClose(search);
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -244,6 +247,131 @@ TEST_F(CFileSystemManagerCopyTest, AMoveSendsTheSourceToTheRecycleBinOnlyWhenThe
     DeleteFileW((trash + L"\\Trash\\files\\" + source).c_str());
     DeleteFileW((trash + L"\\Trash\\info\\" + source + L".trashinfo").c_str());
   }
+}
+
+// A folder moved whole: every sub-folder, empty ones too, and hidden files; the source
+// goes to the recycle bin.
+class CFileSystemManagerFolderMoveTest : public CFileSystemManagerCopyTest {
+protected:
+  void SetUp() override {
+    CFileSystemManagerCopyTest::SetUp();
+    source = temp.path().substr(temp.path().rfind(L'\\') + 1) + L"-a";
+    for (const std::wstring& name : {source, source + L"\\sub", source + L"\\empty"}) {
+      ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
+    }
+    writeFile(at(source + L"\\top.txt"), "top");
+    writeFile(at(source + L"\\sub\\inner.txt"), "inner");
+    writeFile(at(source + L"\\.hidden"), "hidden");
+    SetFileAttributesW(at(source + L"\\.hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  }
+
+  // The source tree as the recycle bin has it, taken out again; true when it was there.
+  bool takeSourceFromTrash() {
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (!home) return true;
+    std::wstring trash = L"Z:";
+    for (const char* c = home; *c; ++c) trash += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    const std::wstring tree = trash + L"\\Trash\\files\\" + source;
+    const bool there = readFile(tree + L"\\sub\\inner.txt") == "inner";
+    for (const wchar_t* file : {L"\\sub\\inner.txt", L"\\top.txt", L"\\.hidden"}) {
+      SetFileAttributesW((tree + file).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW((tree + file).c_str());
+    }
+    for (const wchar_t* folder : {L"\\sub", L"\\empty", L""}) RemoveDirectoryW((tree + folder).c_str());
+    DeleteFileW((trash + L"\\Trash\\info\\" + source + L".trashinfo").c_str());
+    return there;
+  }
+
+  void expectMoved(const std::wstring& to) {
+    EXPECT_EQ(readFile(at(to + L"\\top.txt")), "top");
+    EXPECT_EQ(readFile(at(to + L"\\sub\\inner.txt")), "inner");
+    EXPECT_EQ(readFile(at(to + L"\\.hidden")), "hidden");
+    EXPECT_TRUE(GetFileAttributesW(at(to + L"\\empty").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(readFile(at(source + L"\\top.txt")), "(missing)");
+    EXPECT_TRUE(takeSourceFromTrash());
+  }
+
+  std::wstring source;
+};
+
+TEST_F(CFileSystemManagerFolderMoveTest, MovesTheWholeTree) {
+  manager->moveFolder(*folder(source), *folder(L"b"), false);
+  expectMoved(L"b");
+}
+
+TEST_F(CFileSystemManagerFolderMoveTest, AnExistingFolderIsReplacedOnlyWithOverwrite) {
+  ASSERT_TRUE(CreateDirectoryW(at(L"b").c_str(), nullptr));
+  writeFile(at(L"b\\old.txt"), "old");
+  try {
+    manager->moveFolder(*folder(source), *folder(L"b"), false);
+    ADD_FAILURE() << "moved over an existing folder";
+  } catch (const CFileError& e) {
+    String from, to;
+    EXPECT_EQ(wide(e.getDescription()),
+              L"Error moving folder '" + wide(folder(source)->toString(from)) + L"' to '" +
+                  wide(folder(L"b")->toString(to)) + L"'. The folder already exists.");
+  }
+  EXPECT_EQ(readFile(at(L"b\\old.txt")), "old");
+  EXPECT_EQ(readFile(at(source + L"\\top.txt")), "top");
+
+  manager->moveFolder(*folder(source), *folder(L"b"), true);
+  expectMoved(L"b");
+  EXPECT_EQ(readFile(at(L"b\\old.txt")), "(missing)");
+  EXPECT_EQ(entriesOf(temp.path()), std::vector<std::wstring>{L"b"});
+}
+
+// The old destination went first; a copy that then failed left neither the old folder
+// nor a whole new one.
+TEST_F(CFileSystemManagerFolderMoveTest, AFailedCopyLeavesTheSourceAndTheOldFolder) {
+  ASSERT_TRUE(CreateDirectoryW(at(L"b").c_str(), nullptr));
+  writeFile(at(L"b\\old.txt"), "old");
+  HANDLE locked = CreateFileW(at(source + L"\\sub\\inner.txt").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  for (bool overwrite : {true, false}) {
+    const std::wstring to = overwrite ? L"b" : L"c";
+    try {
+      manager->moveFolder(*folder(source), *folder(to), overwrite);
+      ADD_FAILURE() << "moved with a file that cannot be read";
+    } catch (const CFileError& e) {
+      // The message names the folder that holds the failing file.
+      String from;
+      const std::wstring expected =
+          L"Error moving folder '" + wide(folder(source + L"\\sub")->toString(from)) + L"' to '";
+      EXPECT_EQ(wide(e.getDescription()).rfind(expected, 0), 0u) << wide(e.getDescription());
+    }
+  }
+  CloseHandle(locked);
+  EXPECT_EQ(readFile(at(L"b\\old.txt")), "old");
+  EXPECT_EQ(entriesOf(at(L"b")), std::vector<std::wstring>{L"old.txt"});
+  // Without a folder in the way, what was copied stays.
+  EXPECT_TRUE(GetFileAttributesW(at(L"c\\sub").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(readFile(at(source + L"\\sub\\inner.txt")), "inner");
+  EXPECT_EQ(readFile(at(source + L"\\top.txt")), "top");
+  std::vector<std::wstring> expected = {source, L"b", L"c"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entriesOf(temp.path()), expected);
+}
+
+// A folder's own ancestor was deleted as the destination in the way, taking the folder
+// along; a folder copied into itself would not end.
+TEST_F(CFileSystemManagerFolderMoveTest, AFolderDoesNotMoveIntoItselfNorOverItsAncestor) {
+  EXPECT_THROW(manager->moveFolder(*folder(source + L"\\sub"), *folder(source), true), CFileError);
+  EXPECT_THROW(manager->moveFolder(*folder(source), *folder(source + L"\\sub\\x"), false),
+               CFileError);
+  EXPECT_THROW(manager->moveFolder(*folder(source), *folder(source), true), CFileError);
+  // The same folders under other spellings.
+  String text;
+  folder(source)->toString(text);
+  const std::wstring upper = L"FILE" + wide(text.substring(4));
+  std::wstring inside = upper;
+  for (wchar_t& c : inside) c = static_cast<wchar_t>(towupper(c));
+  EXPECT_THROW(manager->moveFolder(CURI(String(upper.c_str())),
+                                   CURI(String((inside + L"SUB/X/").c_str())), false),
+               CFileError);
+  EXPECT_EQ(readFile(at(source + L"\\sub\\inner.txt")), "inner");
+  EXPECT_EQ(readFile(at(source + L"\\top.txt")), "top");
+  EXPECT_THROW(manager->moveFolder(*uri(source), *folder(L"b"), false), CInvalidArgError);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <shlobj.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
