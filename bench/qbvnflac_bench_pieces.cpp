@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "audio/CTVXContextAudio.h"
-#include "audio/IAudioChunk.h"
 #include "audio/common/CAudioInStream.h"
+#include "audio/CTVXContextAudio.h"
 #include "audio/flac/CFLACSource.h"
+#include "audio/IAudioChunk.h"
 #include "audio/plugin/CFlacAudioStream.h"
 #include "audio/samplerateconverter/CSampleRateConverter.h"
 #include "bench/BenchFiles.h"

@@ -1,6 +1,7 @@
 #include "win32/filesystem/CFileSystem.h"
 
 #include <windows.h>
+#include <dbt.h>
 #include <shlobj.h>
 
 #include <cstdint>
@@ -10,17 +11,19 @@
 #include "core/collections/IArray.h"
 #include "core/collections/IConstArray.h"
 #include "core/errors/CInvalidVolumeIDError.h"
-#include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/CURITypeNotSupportedError.h"
 #include "core/object/Cast.h"
 #include "core/registry/Services.h"
+#include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
 #include "streams/win32/CPathes.h"
+#include "streams/win32/NativePaths.h"
 #include "win32/filesystem/cursors/CFileSystemFolderCursor.h"
 #include "win32/filesystem/cursors/CShellFolderCursor.h"
 #include "win32/filesystem/DefaultIcon.h"
 #include "win32/filesystem/files/CFileInformation.h"
 #include "win32/filesystem/files/CFileSystemFileObject.h"
+#include "win32/filesystem/IFileSystemVolumeListener.h"
 #include "win32/filesystem/IIconFactory.h"
 #include "win32/filesystem/ItemIDListURIs.h"
 #include "win32/filesystem/shell/CDesktopFileObject.h"
@@ -37,10 +40,6 @@ namespace ovra::win32 {
 namespace {
 
 const char kVolumeIdPrefix[] = "osfs:";
-
-[[noreturn]] void notBuilt(const char* operation, const CFileSystem* fileSystem) {
-  throw CMethodNotImplementedError(String(operation), fileSystem, nullptr);
-}
 
 // The root of the volume that holds a path, from the path's text alone: the server and
 // share of a UNC path, or the drive. Throws CURITypeNotSupportedError for any other
@@ -79,6 +78,7 @@ P<CFileSystem> CFileSystem::create() {
 CFileSystem::CFileSystem() : shellNotification(0), cancelCopies(FALSE) {
   initMutex(mutex);
   pathConverter = CPathes::create();
+  fileOperations = P<CFileOperations>::adopt(new CFileOperations(pathConverter, &cancelCopies));
 }
 
 CFileSystem::~CFileSystem() {
@@ -128,16 +128,21 @@ P<IConstEnum> CFileSystem::getVolumeIds(const String& scheme) {
   return ids->getConstEnum();
 }
 
-void CFileSystem::addVolumeListener(PFrail<IFileSystemVolumeListener> /*listener*/) {
-  notBuilt("addVolumeListener", this);
+void CFileSystem::addVolumeListener(PFrail<IFileSystemVolumeListener> listener) {
+  CMutexLock lock(mutex);
+  volumeListeners.addFrail(listener.object);
+  watchVolumes();
 }
 
-void CFileSystem::addVolumeListener(P<IFileSystemVolumeListener> /*listener*/) {
-  notBuilt("addVolumeListener", this);
+void CFileSystem::addVolumeListener(P<IFileSystemVolumeListener> listener) {
+  CMutexLock lock(mutex);
+  volumeListeners.add(listener.get());
+  watchVolumes();
 }
 
-void CFileSystem::removeVolumeListener(IFileSystemVolumeListener* /*listener*/) {
-  notBuilt("removeVolumeListener", this);
+void CFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener) {
+  CMutexLock lock(mutex);
+  volumeListeners.remove(listener);
 }
 
 int64_t CFileSystem::getAvailableSpace(const IURI& uri) {
@@ -209,24 +214,90 @@ P<IFileInformation> CFileSystem::getFileInformation(const IURI& uri) {
   return P<IFileInformation>::adopt(new CFileInformation(uri));
 }
 
-bool CFileSystem::deleteFile(const IURI& /*uri*/, bool /*undoable*/) {
-  notBuilt("deleteFile", this);
+void CFileSystem::copyFile(const IURI& source, const IURI& destination, bool overwrite,
+                           IProgressListener* listener) {
+  fileOperations->copyFile(source, destination, overwrite, listener);
 }
 
-bool CFileSystem::deleteFolder(const IURI& /*uri*/, bool /*undoable*/) {
-  notBuilt("deleteFolder", this);
+bool CFileSystem::deleteFile(const IURI& uri, bool undoable) {
+  return fileOperations->deleteFile(uri, undoable);
 }
 
-bool CFileSystem::deleteFolderTree(const IURI& /*uri*/, bool /*undoable*/) {
-  notBuilt("deleteFolderTree", this);
+bool CFileSystem::deleteFolder(const IURI& uri, bool undoable) {
+  return fileOperations->deleteFolder(uri, undoable);
 }
 
-bool CFileSystem::createFolder(const IURI& /*uri*/, bool /*failIfExists*/) {
-  notBuilt("createFolder", this);
+bool CFileSystem::deleteFolderTree(const IURI& uri, bool undoable) {
+  return fileOperations->deleteFolderTree(uri, undoable);
 }
 
-void CFileSystem::onMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
-  notBuilt("onMessage", this);
+bool CFileSystem::createFolder(const IURI& uri, bool failIfExists) {
+  return fileOperations->createFolder(uri, failIfExists);
+}
+
+void CFileSystem::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_DEVICECHANGE) return;
+  if (wParam != DBT_DEVICEARRIVAL && wParam != DBT_DEVICEREMOVECOMPLETE) return;
+  {
+    CMutexLock lock(mutex);
+    if (volumeListeners.size() == 0) return;
+  }
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+  if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME ||
+      header->dbch_size < sizeof(DEV_BROADCAST_VOLUME)) {
+    return;
+  }
+  const DWORD units = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header)->dbcv_unitmask;
+  for (int letter = 0; letter < 26; ++letter) {
+    if (!(units & (1u << letter))) continue;
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + letter), L':', L'\\', L'\0'};
+    notifyVolumeListeners(String::copyOf(root), wParam == DBT_DEVICEARRIVAL);
+  }
+}
+
+bool CFileSystem::notifyVolumeListeners(const String& path, bool added) {
+  if (path->isEmpty()) return false;
+  const P<IURI> root = nativePathToURI(path);
+  if (!root) return false;
+  // Listeners are called outside the lock, so that they may come and go meanwhile, from
+  // any thread; each is held by a reference during the walk.
+  std::vector<P<IFileSystemVolumeListener>> listeners;
+  {
+    CMutexLock lock(mutex);
+    for (int i = volumeListeners.size() - 1; i >= 0; --i) {
+      PFrail<IFileSystemVolumeListener> listener = volumeListeners.getAt(i);
+      listeners.push_back(P<IFileSystemVolumeListener>(listener.object));
+      listener.reset();
+    }
+  }
+  for (const P<IFileSystemVolumeListener>& listener : listeners) {
+    if (!listener || !isListed(listener.get())) continue;
+    if (added) {
+      listener->onVolumeAdded(this, root.get());
+    } else {
+      listener->onVolumeRemoved(this, root.get());
+    }
+  }
+  return true;
+}
+
+void CFileSystem::watchVolumes() {
+  if (messageWindow) return;
+  messageWindow = createMessageWindow();
+  messageWindow->addMessageListener(this);
+  // Shell media notifications (SHChangeNotifyRegister) are not registered: the device
+  // broadcasts tell of every volume that comes and goes.
+}
+
+bool CFileSystem::isListed(IFileSystemVolumeListener* listener) const {
+  CMutexLock lock(mutex);
+  for (int i = 0; i < volumeListeners.size(); ++i) {
+    PFrail<IFileSystemVolumeListener> each = volumeListeners.getAt(i);
+    const bool same = each.object == listener;
+    each.reset();
+    if (same) return true;
+  }
+  return false;
 }
 
 }  // namespace ovra::win32

@@ -7,6 +7,7 @@
 #include "core/object/P.h"
 #include "core/sync/IMutex.h"
 #include "streams/win32/IPathes.h"
+#include "win32/filesystem/CFileOperations.h"
 #include "win32/filesystem/CVolumeManager.h"
 #include "win32/filesystem/IFileSystem.h"
 #include "win32/system/CMessageWindow.h"
@@ -17,11 +18,9 @@ namespace ovra::win32 {
 // "shellid" URIs). The file-system manager's creator registers one; the system object
 // keeps another for its own file operations. A new one has no window and has
 // registered nothing with Windows; it converts paths with a path converter of its own.
-// The operations not built yet (copies, deletes, folders, volume listeners) throw
-// CMethodNotImplementedError. Operations on URIs of another scheme throw
-// CURITypeNotSupportedError; a malformed "shellid" URI raises what uriToItemIDList
-// raises, and a shell item without a path where one is needed CError "The ITEMIDLIST
-// does not refer to a path.".
+// Operations on URIs of another scheme throw CURITypeNotSupportedError; a malformed
+// "shellid" URI raises what uriToItemIDList raises, and a shell item without a path
+// where one is needed CError "The ITEMIDLIST does not refer to a path.".
 //
 //   P<IFileSystem> files = CFileSystem::create();
 class CFileSystem : public CObject,
@@ -46,6 +45,10 @@ public:
   // scheme "file" and for the null string; nothing for any other scheme. Throws CError
   // (the system's text) when Windows refuses the drive letters.
   P<IConstEnum> getVolumeIds(const String& scheme) override;
+  // The first listener makes a hidden window on the calling thread, which hears the
+  // device broadcasts of Windows while that thread dispatches messages; the window
+  // stays until the file system goes. Throws CError when Windows makes no window (the
+  // listener stays registered, and the next one tries again).
   void addVolumeListener(PFrail<IFileSystemVolumeListener> listener) override;
   void addVolumeListener(P<IFileSystemVolumeListener> listener) override;
   void removeVolumeListener(IFileSystemVolumeListener* listener) override;
@@ -76,15 +79,30 @@ public:
   P<IBase> getExtra(const String& key) override;
   // Throws CFileNotFoundError for a missing file.
   P<IFileInformation> getFileInformation(const IURI& uri) override;
+  // Copies between two "file" URIs itself; any other pair throws
+  // CMethodNotImplementedError ("CFileSystem::copyFile"), and the manager then copies
+  // through streams. The changes below throw as CFileOperations's of the same names.
+  void copyFile(const IURI& source, const IURI& destination, bool overwrite,
+                IProgressListener* listener) override;
   bool deleteFile(const IURI& uri, bool undoable) override;
   bool deleteFolder(const IURI& uri, bool undoable) override;
   bool deleteFolderTree(const IURI& uri, bool undoable) override;
   bool createFolder(const IURI& uri, bool failIfExists) override;
 
-  // Device and shell notifications; not built yet: raises CMethodNotImplementedError.
+  // A volume's arrival or removal (WM_DEVICECHANGE for a volume) becomes one call of the
+  // listeners per drive letter, lowest letter first; other messages are ignored.
   void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Tells the listeners, newest first and without the lock, that the volume whose root
+  // is `path` ("E:\") arrived or went; a listener removed meanwhile is passed over.
+  // False, telling no one, for an empty path. A listener's exception ends the walk.
+  bool notifyVolumeListeners(const String& path, bool added);
 
 private:
+  // Makes the hidden window when there is none yet; the caller holds the mutex.
+  void watchVolumes();
+  // Whether the listener is still registered.
+  bool isListed(IFileSystemVolumeListener* listener) const;
+
   CVolumeManager volumeManager;
   P<IMutex> mutex;
   TFrailArray<IFileSystemVolumeListener> volumeListeners;
@@ -93,6 +111,7 @@ private:
   P<IPathes> pathConverter;
   // The cancel flag of every copy the object runs.
   BOOL cancelCopies;
+  P<CFileOperations> fileOperations;
 };
 
 }  // namespace ovra::win32

@@ -1,13 +1,25 @@
 #include "win32/filesystem/CFileSystemManager.h"
 
 #include "core/collections/CConstArray.h"
+#include "core/errors/CError.h"
+#include "core/errors/CFileError.h"
 #include "core/errors/CFileNotFoundError.h"
+#include "core/errors/CInvalidArgError.h"
 #include "core/errors/CInvalidVolumeIDError.h"
 #include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/CURITypeNotSupportedError.h"
+#include "core/errors/localize.h"
+#include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
+#include "core/registry/Services.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
+#include "streams/manager/OpenStream.h"
+#include "streams/uri/CURI.h"
+#include "text/CStringFormat.h"
 #include "win32/filesystem/CFileTimes.h"
+#include "win32/filesystem/copyStream.h"
+#include "win32/filesystem/NestedPaths.h"
+#include "win32/system/ISystem.h"
 
 namespace ovra {
 
@@ -17,6 +29,35 @@ namespace {
 void appendAll(CConstArray& array, const P<IConstEnum>& elements) {
   if (!elements) return;
   while (elements->hasMore()) array.add(elements->next());
+}
+
+constexpr int32_t kShareNothing = 0;
+constexpr int32_t kShareRead = 1;
+constexpr int32_t kCreateOrReplace = 2;
+constexpr int32_t kCopyBufferSize = 65536;
+constexpr int kStagingNameAttempts = 100;
+
+void checkFileURIs(const IURI& source, const IURI& destination) {
+  if (source.isEmpty() || source.isFolder() || destination.isEmpty() || destination.isFolder()) {
+    throw CInvalidArgError(String(String::Null()), String(String::Null()), nullptr, nullptr);
+  }
+}
+
+void checkFolderURIs(const IURI& source, const IURI& destination) {
+  if (source.isEmpty() || !source.isFolder() || destination.isEmpty() || !destination.isFolder()) {
+    throw CInvalidArgError(String(String::Null()), String(String::Null()), nullptr, nullptr);
+  }
+}
+
+// CFileError with the localized text, "%SRC%" and "%DEST%" filled in.
+[[noreturn]] void throwCopyError(const char* key, const char* defaultText, const IURI& source,
+                                   const IURI& destination) {
+  String sourceText;
+  String destinationText;
+  throw CFileError(localize(String(key), String(defaultText))
+                       .replaceAll(String("%SRC%"), source.toString(sourceText))
+                       .replaceAll(String("%DEST%"), destination.toString(destinationText)),
+                   nullptr);
 }
 
 // Milliseconds from the file objects' microseconds, truncating toward zero.
@@ -202,18 +243,45 @@ bool CFileSystemManager::isFolder(const IURI& uri) {
   return item && item->isFolder();
 }
 
-void CFileSystemManager::moveFile(const IURI& /*source*/, const IURI& /*destination*/,
-                                  bool /*overwrite*/, IProgressListener* /*listener*/) {
-  throw CMethodNotImplementedError(String("moveFile"), this, nullptr);
+void CFileSystemManager::copyFile(const IURI& source, const IURI& destination, bool overwrite,
+                                  IProgressListener* listener) {
+  copyFileCompleted(source, destination, overwrite, listener);
+}
+
+void CFileSystemManager::moveFile(const IURI& source, const IURI& destination, bool overwrite,
+                                  IProgressListener* listener) {
+  checkFileURIs(source, destination);
+  // After a cancelled copy an old destination may still be there: the source stays.
+  if (!copyFileCompleted(source, destination, overwrite, listener)) return;
+  if (isFile(destination)) deleteFile(source, true);
 }
 
 void CFileSystemManager::moveFile(const IURI& source, const IURI& destination, bool overwrite) {
   moveFile(source, destination, overwrite, nullptr);
 }
 
-void CFileSystemManager::moveFolder(const IURI& /*source*/, const IURI& /*destination*/,
-                                    bool /*overwrite*/) {
-  throw CMethodNotImplementedError(String("moveFolder"), this, nullptr);
+void CFileSystemManager::moveFolder(const IURI& source, const IURI& destination,
+                                    bool overwrite) {
+  checkFolderURIs(source, destination);
+  // Copying a folder into itself would not end; replacing its ancestor would delete it.
+  if (win32::areURIsNested(source, destination)) {
+    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
+                     "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
+  }
+  if (overwrite && destination.isScheme(String(L"file")) && isFolder(destination)) {
+    // The copy goes beside the old folder, which it replaces only once it is whole.
+    const P<IURI> staging = stagingSibling(destination);
+    try {
+      moveFolderTree(source, *staging, false);
+      getSystem()->moveFolder(*staging, destination, true);
+    } catch (...) {
+      deleteFolderTree(*staging, false);
+      throw;
+    }
+  } else {
+    moveFolderTree(source, destination, overwrite);
+  }
+  if (isFolder(destination)) deleteFolderTree(source, true);
 }
 
 void CFileSystemManager::onVolumeAdded(IFileSystem* /*fileSystem*/, const IURI* root) {
@@ -310,6 +378,114 @@ void CFileSystemManager::relayToListeners(Relay relay) {
   }
   for (const P<IFileSystemVolumeListener>& listener : listeners) {
     if (listener && isListed(listener.get())) relay(*listener);
+  }
+}
+
+bool CFileSystemManager::copyFileCompleted(const IURI& source, const IURI& destination,
+                                           bool overwrite, IProgressListener* listener) {
+  checkFileURIs(source, destination);
+  if (P<IFileSystem> native = newestFor(destination)) {
+    try {
+      native->copyFile(source, destination, overwrite, listener);
+      return true;
+    } catch (const CMethodNotImplementedError&) {
+      // This file system cannot copy the pair: the streams can.
+    }
+  }
+  if (isFile(destination) && !overwrite) {
+    throwCopyError("ovra.CFileSystemManager.CopyFile.Error.FileExists",
+                     "Error copying file '%SRC%' to '%DEST%'. The file already exists.", source,
+                     destination);
+  }
+  if (!destination.isScheme(String(L"file"))) {
+    // Other schemes have no rename: the destination is written in place, and the part
+    // of a cancelled copy goes.
+    if (copyThroughStreams(source, destination, listener)) return true;
+    deleteFile(destination, false);
+    return false;
+  }
+  const P<IURI> staging = stagingSibling(destination);
+  try {
+    if (!copyThroughStreams(source, *staging, listener)) {
+      deleteFile(*staging, false);
+      return false;
+    }
+    getSystem()->moveFile(*staging, destination, overwrite);
+  } catch (...) {
+    deleteFile(*staging, false);
+    throw;
+  }
+  return true;
+}
+
+bool CFileSystemManager::copyThroughStreams(const IURI& source, const IURI& target,
+                                            IProgressListener* listener) {
+  // The source first: a source that cannot be read touches no file.
+  const P<IInStream> in = openInStream(source, kShareRead);
+  const P<IOutStream> out = openOutStream(target, kShareNothing, kCreateOrReplace, false);
+  const bool whole = copyStream(*in, *out, listener, kCopyBufferSize);
+  in->close();
+  out->close();
+  return whole;
+}
+
+bool CFileSystemManager::moveFolderTree(const IURI& source, const IURI& destination,
+                                        bool overwrite) {
+  checkFolderURIs(source, destination);
+  if (isFolder(destination) && overwrite) deleteFolderTree(destination, false);
+  if (isFolder(destination)) {
+    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed.FolderExists",
+                     "Error moving folder '%SRC%' to '%DEST%'. The folder already exists.", source,
+                     destination);
+  }
+  createFolder(destination, false);
+  if (!isFolder(destination)) {
+    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed.CreateFolder",
+                     "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.",
+                     source, destination);
+  }
+  const P<IFileObjectCursor> entries = getFolderCursor(source, String(String::Null()));
+  bool ok = true;
+  while (ok && entries->next()) {
+    const P<IURI> entry = entries->getURI();
+    const P<IURI> target = entry->clone();
+    target->makeRelativeTo(source);
+    target->resolve(destination);
+    if (entries->isFolder()) {
+      ok = moveFolderTree(*entry, *target, overwrite);
+    } else {
+      try {
+        copyFile(*entry, *target, overwrite, nullptr);
+      } catch (const CError&) {
+        ok = false;
+      }
+    }
+  }
+  if (!ok) {
+    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
+                     "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
+  }
+  return true;
+}
+
+P<IURI> CFileSystemManager::stagingSibling(const IURI& destination) {
+  const P<IURI> parent = destination.getParent();
+  if (!parent) throw CInvalidArgError(String(String::Null()), String(String::Null()), nullptr, nullptr);
+  const bool folder = destination.isFolder();
+  for (int attempt = 0;; ++attempt) {
+    CStringFormat name{String(folder ? "%s.part-%08X/" : "%s.part-%08X")};
+    name.doString(destination.getName());
+    name.doInt(getRandomNumberGenerator()->next(), false);
+    const String none{String::Null()};
+    P<IURI> sibling = P<IURI>::adopt(new CURI(*parent, CURI(none, name.getString(), none, none,
+                                                            none, none, none)));
+    const bool taken = folder ? isFolder(*sibling) : isFile(*sibling);
+    if (!taken) return sibling;
+    if (attempt == kStagingNameAttempts) {
+      throwCopyError("ovra.CFileSystemManager.CopyFile.Error.FileExists",
+                     "Error copying file '%SRC%' to '%DEST%'. The file already exists.",
+                     destination, *sibling);
+    }
   }
 }
 

@@ -60,6 +60,17 @@ public:
   P<IURI> getDefaultIconURI() override;
   P<IBase> getExtra(const String& key) override;
   P<IFileInformation> getFileInformation(const IURI& uri) override;
+  // Offers the copy to the newest file system that accepts the destination; when that
+  // one cannot copy the pair (CMethodNotImplementedError), or none accepts it, copies
+  // through the stream manager. A stream copy opens the source first and writes a
+  // temporary file beside a "file" destination, which replaces the destination only
+  // once it is whole: a missing source, a failed or cancelled copy and a source that is
+  // the destination itself leave the destination as it was. The listener hears (done,
+  // total) per block; false cancels. Throws CInvalidArgError for an empty or folder
+  // URI, CFileError "Error copying file '%SRC%' to '%DEST%'. The file already exists."
+  // when overwrite is false, and what the file systems and the streams throw.
+  void copyFile(const IURI& source, const IURI& destination, bool overwrite,
+                IProgressListener* listener) override;
   bool deleteFile(const IURI& uri, bool undoable) override;
   bool deleteFolder(const IURI& uri, bool undoable) override;
   bool deleteFolderTree(const IURI& uri, bool undoable) override;
@@ -72,11 +83,18 @@ public:
   P<IFileTimes> getFileTimes(const IURI& uri) override;
   bool isFile(const IURI& uri) override;
   bool isFolder(const IURI& uri) override;
-  // The moves across file systems are not built yet: they throw
-  // CMethodNotImplementedError.
+  // Copies, then sends the source to the recycle bin when the copy completed and the
+  // destination is there. Throws as copyFile.
   void moveFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener) override;
   void moveFile(const IURI& source, const IURI& destination, bool overwrite) override;
+  // Copies the tree entry by entry, then sends the source tree to the recycle bin. An
+  // existing "file" destination, when overwrite is true, is replaced only once the
+  // copy is whole. Throws CInvalidArgError for an empty URI or one that is not a folder
+  // URI; CFileError "Error moving folder '%SRC%' to '%DEST%'." with ". The folder
+  // already exists." when overwrite is false, with ". Could not create the folder."
+  // when the destination cannot be made, alone when a file fails to copy (naming its
+  // folder) or one folder lies inside the other; what the file systems throw.
   void moveFolder(const IURI& source, const IURI& destination, bool overwrite) override;
 
   // IFileSystemVolumeListener: relays the event to every listener, newest first, naming
@@ -113,6 +131,16 @@ private:
   void relayToListeners(Relay relay);
   // The listener is registered; the caller holds the lock.
   bool isListed(IFileSystemVolumeListener* listener) const;
+  // copyFile; false when a stream copy was cancelled.
+  bool copyFileCompleted(const IURI& source, const IURI& destination, bool overwrite,
+                         IProgressListener* listener);
+  // The stream copy of copyFile into `target`; false when cancelled.
+  bool copyThroughStreams(const IURI& source, const IURI& target, IProgressListener* listener);
+  // Copies the tree below source into destination, folder by folder; false is never
+  // returned to the caller of the outermost call, which throws instead.
+  bool moveFolderTree(const IURI& source, const IURI& destination, bool overwrite);
+  // A free name beside the destination (file or folder URI) for a copy in progress.
+  P<IURI> stagingSibling(const IURI& destination);
 
   P<IMutex> mutex;
   // Each registered file system with a reference, oldest first.

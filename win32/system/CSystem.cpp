@@ -8,33 +8,51 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <cwchar>
-#include <vector>
-
 #include "core/collections/CPartitionedBucket.h"
 #include "core/collections/IEnum.h"
+#include "core/errors/CError.h"
+#include "core/errors/CException.h"
+#include "core/errors/CFileError.h"
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
 #include "core/errors/CFileNotFoundError.h"
-#include "core/errors/CMethodNotImplementedError.h"
+#include "core/errors/CInvalidArgError.h"
 #include "core/errors/CNoSuchObjectError.h"
 #include "core/errors/CURIFormatError.h"
 #include "core/errors/CURITypeNotSupportedError.h"
 #include "core/errors/localize.h"
+#include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
+#include "core/object/Cast.h"
 #include "core/registry/Services.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
 #include "core/win32/ModuleInstance.h"
 #include "core/win32/Win32Error.h"
 #include "core/win32/WindowsVersion.h"
+#include "streams/IInStream.h"
+#include "streams/IOutStream.h"
+#include "streams/manager/OpenStream.h"
+#include "streams/stores/IValueStore.h"
+#include "streams/uri/CURI.h"
+#include "streams/win32/CRegistryValueStore.h"
 #include "streams/win32/NativePaths.h"
+#include "text/CStringFormat.h"
 #include "win32/filesystem/CFileSystem.h"
 #include "win32/filesystem/CFileTimes_win.h"
+#include "win32/filesystem/CItemIDList.h"
 #include "win32/filesystem/files/FindEntry.h"
+#include "win32/filesystem/IFileObject.h"
 #include "win32/filesystem/IFileSystemManager.h"
+#include "win32/filesystem/IProgressListener.h"
+#include "win32/filesystem/ItemIDListURIs.h"
+#include "win32/filesystem/NestedPaths.h"
 #include "win32/system/CDisplayInformation.h"
 #include "win32/system/CProcessorInformation.h"
 #include "win32/system/IAction.h"
 #include "win32/system/ITimeManager.h"
+#include "win32/system/nativePathToURIViaSystem.h"
 #include "win32/system/NetworkAdapters.h"
 #include "win32/system/WindowsDescription.h"
 
@@ -86,6 +104,66 @@ constexpr uint8_t kUntilChanged = 2;
 // The shell folder class of the recycle bin.
 constexpr CLSID kRecycleBinClassId = {
     0x645FF040, 0x5081, 0x101B, {0x9F, 0x08, 0x00, 0xAA, 0x00, 0x2F, 0x95, 0x4E}};
+
+constexpr DWORD kFirstFolderPathUnits = 520;
+constexpr size_t kSpecialFolderPathUnits = 1040;
+constexpr int kUniqueNameAttempts = 10000;
+constexpr int kAsideNameAttempts = 100;
+// copyToLocalFile's numbered names: at most this many are tried.
+constexpr int kNumberedNameAttempts = 1000;
+constexpr size_t kLocalCopyBufferSize = 65536;
+constexpr int32_t kLocalCopyReadSize = 65535;
+constexpr DWORD kGrowingSourceWaitMs = 250;
+constexpr const wchar_t* kShellFolders =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+// What Windows refuses in a file name; a path keeps its "/" separators.
+constexpr const wchar_t* kForbiddenInNames = L"<>:\"/\\|?*\t\n\r";
+constexpr const wchar_t* kForbiddenInPaths = L"<>:\"\\|?*\t\n\r";
+
+// A copy of the text for Windows calls.
+std::wstring wideOf(const String& text) {
+  const String wide = toWCharString(text);
+  return std::wstring(static_cast<const wchar_t*>(wide->data()),
+                      static_cast<size_t>(wide->byteLength()) / sizeof(wchar_t));
+}
+
+bool endsWithSeparator(const String& path) {
+  const int length = path->length();
+  return length > 0 && (path->charAt(length - 1) == L'\\' || path->charAt(length - 1) == L'/');
+}
+
+// The path with a separator at its end, unless it ends in "/" or "\\" already.
+String withSeparator(const String& path, wchar_t separator) {
+  const unsigned int last = path->length() > 0 ? path->charAt(path->length() - 1) : 0;
+  if (last == L'/' || last == L'\\') return path;
+  const wchar_t text[] = {separator, L'\0'};
+  return path + String::copyOf(text);
+}
+
+// The text of a Windows call that fills a buffer of a given size and answers the
+// length written, or the size it needs when the buffer is too small, or 0 on failure,
+// which raises the Win32 error.
+template <typename Ask>
+String askForPath(Ask ask) {
+  std::vector<wchar_t> buffer(kFirstFolderPathUnits + 1, L'\0');
+  DWORD length = ask(kFirstFolderPathUnits, buffer.data());
+  while (length >= buffer.size() - 1) {
+    buffer.assign(length + 2, L'\0');
+    length = ask(static_cast<DWORD>(buffer.size() - 1), buffer.data());
+  }
+  if (length == 0) throwError(GetLastError(), String(String::Null()), nullptr);
+  return String::copyOf(buffer.data(), static_cast<int>(length));
+}
+
+// The CSIDL of a special-folder kind, -1 for an unknown kind.
+int specialFolderCSIDL(int32_t kind) {
+  static const int csidls[] = {CSIDL_PERSONAL,        CSIDL_MYMUSIC,        CSIDL_MYVIDEO,
+                               CSIDL_MYPICTURES,      CSIDL_PERSONAL,       CSIDL_STARTUP,
+                               CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO,   CSIDL_COMMON_MUSIC,
+                               CSIDL_PROFILE,         CSIDL_NETWORK,        CSIDL_DRIVES};
+  if (kind < 0 || kind >= static_cast<int32_t>(sizeof(csidls) / sizeof(csidls[0]))) return -1;
+  return csidls[kind];
+}
 
 // The hidden windows' procedure and the timer's listener are code of this module. A
 // host may unload the module from a thread other than the windows' one, where they
@@ -447,15 +525,34 @@ P<IURI> CSystem::getAssociatedExecutable(const IURI& uri) {
 }
 
 P<IURI> CSystem::getLocalAppDataFolder() {
-  notBuilt("getLocalAppDataFolder");
+  if (P<IURI> folder = getSpecialFolderURI(CSIDL_LOCAL_APPDATA)) return folder;
+  const String none{String::Null()};
+  String path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders),
+                                   String(L"Local AppData"), none);
+  if (path->isNull()) {
+    path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders), String(L"AppData"), none);
+  }
+  if (path->isEmpty()) return isNT() ? P<IURI>() : getFirstFixedDriveURI();
+  return nativePathToURI(withSeparator(path, L'\\'));
 }
 
 P<IURI> CSystem::getDesktopFolder() {
-  notBuilt("getDesktopFolder");
+  if (P<IURI> folder = getSpecialFolderURI(CSIDL_DESKTOPDIRECTORY)) return folder;
+  const String path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders),
+                                         String(L"Desktop"), String(String::Null()));
+  if (path->isNull()) return P<IURI>();
+  return nativePathToURI(withSeparator(path, L'\\'));
 }
 
 P<IURI> CSystem::getCurrentDirectory() {
-  notBuilt("getCurrentDirectory");
+  const String current = askForPath([](DWORD size, wchar_t* buffer) {
+    return GetCurrentDirectoryW(size, buffer);
+  });
+  const String full = askForPath([&current](DWORD size, wchar_t* buffer) {
+    return GetFullPathNameW(static_cast<const wchar_t*>(toWCharString(current)->data()), size,
+                            buffer, nullptr);
+  });
+  return nativePathToURI(withSeparator(full, L'\\'));
 }
 
 String CSystem::getUserName() {
@@ -486,16 +583,40 @@ String CSystem::getUserName() {
   return String::copyOf(buffer.data());
 }
 
-P<IURI> CSystem::getSpecialFolder(int32_t /*kind*/) {
-  notBuilt("getSpecialFolder");
+P<IURI> CSystem::getSpecialFolder(int32_t kind) {
+  const int csidl = specialFolderCSIDL(kind);
+  P<IURI> folder;
+  if (csidl >= 0) folder = getSpecialFolderURI(csidl);
+  if (!folder && kind != kDocumentsFolder && kind != kPersonalFolder) {
+    folder = getSpecialFolderURI(CSIDL_PERSONAL);
+  }
+  if (!folder) {
+    const String path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders),
+                                           String(L"Personal"), String(String::Null()));
+    if (!path->isNull()) folder = nativePathToURI(withSeparator(path, L'\\'));
+  }
+  if (!folder && !isNT()) folder = getFirstFixedDriveURI();
+  return folder;
 }
 
-P<IURI> CSystem::getSpecialFolderIdList(int32_t /*kind*/) {
-  notBuilt("getSpecialFolderIdList");
+P<IURI> CSystem::getSpecialFolderIdList(int32_t kind) {
+  P<IURI> folder;
+  if (kind == kPublicMusicFolder) {
+    folder = getSpecialFolderURI(CSIDL_COMMON_MUSIC);
+  } else if (kind >= kDocumentsFolder && kind <= kProfileFolder) {
+    folder = getSpecialFolderShellIdURI(specialFolderCSIDL(kind));
+  }
+  if (!folder && kind != kDocumentsFolder && kind != kPersonalFolder) {
+    folder = getSpecialFolderShellIdURI(CSIDL_PERSONAL);
+  }
+  return folder;
 }
 
 P<IURI> CSystem::getWindowsFolder() {
-  notBuilt("getWindowsFolder");
+  const String path = askForPath([](DWORD size, wchar_t* buffer) {
+    return GetWindowsDirectoryW(buffer, size);
+  });
+  return nativePathToURI(withSeparator(path, L'\\'));
 }
 
 P<IURI> CSystem::getTempFolder() {
@@ -516,38 +637,56 @@ P<IURI> CSystem::getTempFolder() {
   return nativePathToURI(String::copyOf(buffer.data(), static_cast<int>(length)));
 }
 
-P<IURI> CSystem::createTempFile(const String& /*prefix*/, const String& /*suffix*/) {
-  notBuilt("createTempFile");
+P<IURI> CSystem::createTempFile(const String& prefix, const String& suffix) {
+  P<IURI> file = createUniqueFile(*getTempFolder(), prefix, suffix);
+  tempFiles->add(file);
+  return file;
 }
 
 void CSystem::deleteTempFiles() {
-  notBuilt("deleteTempFiles");
+  for (int i = 0; i < tempFiles->size(); ++i) {
+    IURI* file = cast<IURI>(tempFiles->getAt(i));
+    if (file && exists(*file)) deleteFile(*file);
+  }
+  tempFiles->clear();
 }
 
-P<IURI> CSystem::createUniqueFile(const IURI& /*folder*/, const String& /*prefix*/,
-                                  const String& /*suffix*/) {
-  notBuilt("createUniqueFile");
+P<IURI> CSystem::createUniqueFile(const IURI& folder, const String& prefix,
+                                  const String& suffix) {
+  if (!isFolder(folder)) createFolder(folder, false);
+  return createUniqueEntry(folder, prefix, suffix, false);
 }
 
-P<IURI> CSystem::createTempFolder(const String& /*prefix*/, const String& /*suffix*/) {
-  notBuilt("createTempFolder");
+P<IURI> CSystem::createTempFolder(const String& prefix, const String& suffix) {
+  return createUniqueFolder(*getTempFolder(), prefix, suffix);
 }
 
-P<IURI> CSystem::createUniqueFolder(const IURI& /*folder*/, const String& /*prefix*/,
-                                    const String& /*suffix*/) {
-  notBuilt("createUniqueFolder");
+P<IURI> CSystem::createUniqueFolder(const IURI& folder, const String& prefix,
+                                    const String& suffix) {
+  return createUniqueEntry(folder, prefix, suffix, true);
 }
 
 const String& CSystem::getLineSeparator() {
   return lineSeparator;
 }
 
-bool CSystem::exists(const IURI& /*uri*/) {
-  notBuilt("exists");
+bool CSystem::exists(const IURI& uri) {
+  if (uri.isScheme(String(L"file"))) return pathConverter->exists(uri);
+  return getFileSystemManager()->isFile(uri);
 }
 
-bool CSystem::isFolder(const IURI& /*uri*/) {
-  notBuilt("isFolder");
+bool CSystem::isFolder(const IURI& uri) {
+  if (!uri.isScheme(String(L"file"))) return getFileSystemManager()->isFolder(uri);
+  String path = uriToNativePath(uri, false);
+  if (path->isNull()) return false;
+  if (!path->startsWith(L"\\\\?\\")) {
+    // "\." after the name: only a folder answers.
+    path = withSeparator(path, L'\\') + L".";
+  } else if (endsWithSeparator(path) && !path->endsWith(":\\")) {
+    path = path.substring(0, path->length() - 1);
+  }
+  const DWORD attributes = GetFileAttributesW(wideOf(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 int64_t CSystem::getFileSize(const IURI& uri) {
@@ -563,56 +702,183 @@ P<IFileInformation> CSystem::getFileInformation(const IURI& uri) {
   return getFileSystemManager()->getFileInformation(uri);
 }
 
-void CSystem::moveFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/,
-                       IProgressListener* /*listener*/) {
-  notBuilt("moveFile");
+void CSystem::moveFile(const IURI& source, const IURI& destination, bool overwrite,
+                       IProgressListener* listener) {
+  if (!bothFileURIs(source, destination)) {
+    getFileSystemManager()->moveFile(source, destination, overwrite, listener);
+    return;
+  }
+  const P<IProgressListener> held(listener);
+  const int64_t size = getFileSize(source);
+  const String from = nativePathOrThrow(source);
+  const String to = nativePathOrThrow(destination);
+  if (listener) listener->onProgress(0, size);
+  // Replacing renames over the old file, which goes only once the new one is in place.
+  const DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+  bool moved = MoveFileExW(wideOf(from).c_str(), wideOf(to).c_str(), flags) != FALSE;
+  if (!moved && overwrite && GetLastError() == ERROR_ACCESS_DENIED) {
+    // A read-only file is replaced as well; it keeps its flag when the move fails.
+    const DWORD attributes = GetFileAttributesW(wideOf(to).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      SetFileAttributesW(wideOf(to).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+      moved = MoveFileExW(wideOf(from).c_str(), wideOf(to).c_str(), flags) != FALSE;
+      if (!moved) SetFileAttributesW(wideOf(to).c_str(), attributes);
+    }
+  }
+  if (!moved) {
+    throwMoveError("ovra.CSystem.MoveFileFailed", "Error moving file '%SRC%' to '%DEST%'.", source,
+                   destination);
+  }
+  if (listener) listener->onProgress(size, size);
 }
 
-void CSystem::moveFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/) {
-  notBuilt("moveFile");
+void CSystem::moveFile(const IURI& source, const IURI& destination, bool overwrite) {
+  moveFile(source, destination, overwrite, nullptr);
 }
 
-void CSystem::moveFolder(const IURI& /*source*/, const IURI& /*destination*/,
-                         bool /*overwrite*/) {
-  notBuilt("moveFolder");
+void CSystem::moveFolder(const IURI& source, const IURI& destination, bool overwrite) {
+  if (!bothFileURIs(source, destination)) {
+    getFileSystemManager()->moveFolder(source, destination, overwrite);
+    return;
+  }
+  const char* key = "ovra.CSystem.MoveFolderFailed";
+  const char* text = "Error moving folder '%SRC%' to '%DEST%'.";
+  const String from = nativePathOrThrow(source);
+  const String to = nativePathOrThrow(destination);
+  // A folder cannot go into itself, and replacing its own ancestor would delete it.
+  if (arePathsNested(from, to)) throwMoveError(key, text, source, destination);
+  if (MoveFileW(wideOf(from).c_str(), wideOf(to).c_str())) return;
+  const DWORD error = GetLastError();
+  if (!overwrite || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) {
+    throwMoveError(key, text, source, destination);
+  }
+  // The old folder steps aside under a free name beside it, and goes for good only
+  // once the new one is in place; a failed move puts it back.
+  const String destinationPath = endsWithSeparator(to) ? to.substring(0, to->length() - 1) : to;
+  String aside;
+  bool stepped = false;
+  for (int attempt = 0; attempt < kAsideNameAttempts && !stepped; ++attempt) {
+    CStringFormat name{String("%s.old-%08X")};
+    name.doString(destinationPath);
+    name.doInt(getRandomNumberGenerator()->next(), false);
+    aside = name.getString();
+    stepped = MoveFileW(wideOf(destinationPath).c_str(), wideOf(aside).c_str()) != FALSE;
+    const DWORD asideError = GetLastError();
+    if (!stepped && asideError != ERROR_FILE_EXISTS && asideError != ERROR_ALREADY_EXISTS) break;
+  }
+  if (!stepped) throwMoveError(key, text, source, destination);
+  if (!MoveFileW(wideOf(from).c_str(), wideOf(destinationPath).c_str())) {
+    MoveFileW(wideOf(aside).c_str(), wideOf(destinationPath).c_str());
+    throwMoveError(key, text, source, destination);
+  }
+  deleteFolderTree(*nativePathToURI(aside + L"\\"));
 }
 
-void CSystem::copyFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/,
-                       IProgressListener* /*listener*/) {
-  notBuilt("copyFile");
+void CSystem::copyFile(const IURI& source, const IURI& destination, bool overwrite,
+                       IProgressListener* listener) {
+  if (bothFileURIs(source, destination)) {
+    ownFileSystem->copyFile(source, destination, overwrite, listener);
+  } else {
+    getFileSystemManager()->copyFile(source, destination, overwrite, listener);
+  }
 }
 
-void CSystem::copyFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/) {
-  notBuilt("copyFile");
+void CSystem::copyFile(const IURI& source, const IURI& destination, bool overwrite) {
+  copyFile(source, destination, overwrite, nullptr);
 }
 
-P<IURI> CSystem::copyToLocalFile(const IURI& /*folder*/, const IURI& /*uri*/,
-                                 IProgressListener* /*listener*/) {
-  notBuilt("copyToLocalFile");
+P<IURI> CSystem::copyToLocalFile(const IURI& folder, const IURI& uri,
+                                 IProgressListener* listener) {
+  if (uri.getScheme() == String(L"file")) return createURI(uri);
+  const P<CMersenneTwisterRandomNumberGenerator> numbers =
+      CMersenneTwisterRandomNumberGenerator::create();
+  getSystem()->createFolder(folder, false);
+  const P<IFileObject> item = getFileSystemManager()->getFileObject(uri);
+  if (!item) return P<IURI>();
+  const String name = makeValidFileName(item->getName(), String(L"_"));
+  P<IURI> target = localFileIn(folder, name);
+  if (!target) {
+    throw CInvalidArgError(String("no file name in the folder: '") + name + "'",
+                           String("CSystem::copyToLocalFile"), this, nullptr);
+  }
+  const IString::Position dot = name->findLast(".", -1);
+  const String stem = dot.isEnd() ? name : name.substring(IString::Position(), dot);
+  const String extension = dot.isEnd() ? String() : name.substring(dot, IString::Position::end());
+  for (int attempt = 0; getSystem()->exists(*target); ++attempt) {
+    if (attempt == kNumberedNameAttempts) {
+      throw CError(CStringFormat(String("no free name for local filecopy: uri: %s"))
+                       .pushString(uri.toASCIIString())
+                       .getString(),
+                   String(String::Null()));
+    }
+    CStringFormat candidate{String("%s-%d%s")};
+    candidate.doString(stem);
+    candidate.doInt((numbers->next() >> 1) % 100000, false);
+    candidate.doString(extension);
+    target = localFileIn(folder, candidate.getString());
+  }
+  const P<IInStream> in = openInStream(uri, 1);
+  if (!in) {
+    throw CError(CStringFormat(String("could not open in stream for local filecopy: uri: %s"))
+                     .pushString(uri.toASCIIString())
+                     .getString(),
+                 String(String::Null()));
+  }
+  const P<IOutStream> out = openOutStream(*target, 0, 2, false);
+  if (!out) {
+    throw CError(
+        CStringFormat(String("could not open target out stream for local filecopy: uri: %s"))
+            .pushString(target->toASCIIString())
+            .getString(),
+        String(String::Null()));
+  }
+  std::vector<char> buffer(kLocalCopyBufferSize);
+  while (!in->isEOF()) {
+    const int32_t count = in->readLax(buffer.data(), kLocalCopyReadSize);
+    if (listener && count > 0 && !listener->onFileProgress(name, in->getPosition(), in->getSize())) {
+      // The partial copy stays, as a cancelled download does.
+      out->close();
+      return P<IURI>();
+    }
+    if (count == 0) {
+      // The source may still be growing.
+      Sleep(kGrowingSourceWaitMs);
+      continue;
+    }
+    out->write(buffer.data(), count);
+  }
+  // The copy is whole only once its stream is closed.
+  out->close();
+  in->close();
+  return target;
 }
 
-bool CSystem::deleteFile(const IURI& /*uri*/) {
-  notBuilt("deleteFile");
+bool CSystem::deleteFile(const IURI& uri) {
+  if (uri.isEmpty()) return false;
+  return fileSystemFor(uri)->deleteFile(uri, false);
 }
 
-bool CSystem::deleteFileToRecycleBin(const IURI& /*uri*/) {
-  notBuilt("deleteFileToRecycleBin");
+bool CSystem::deleteFileToRecycleBin(const IURI& uri) {
+  return fileSystemFor(uri)->deleteFile(uri, true);
 }
 
-bool CSystem::deleteFolder(const IURI& /*uri*/) {
-  notBuilt("deleteFolder");
+bool CSystem::deleteFolder(const IURI& uri) {
+  if (uri.isEmpty()) return false;
+  return fileSystemFor(uri)->deleteFolder(uri, false);
 }
 
-bool CSystem::deleteFolderTree(const IURI& /*uri*/) {
-  notBuilt("deleteFolderTree");
+bool CSystem::deleteFolderTree(const IURI& uri) {
+  if (uri.isEmpty()) return false;
+  return fileSystemFor(uri)->deleteFolderTree(uri, false);
 }
 
-bool CSystem::deleteFolderToRecycleBin(const IURI& /*uri*/) {
-  notBuilt("deleteFolderToRecycleBin");
+bool CSystem::deleteFolderToRecycleBin(const IURI& uri) {
+  return fileSystemFor(uri)->deleteFolder(uri, true);
 }
 
-bool CSystem::createFolder(const IURI& /*uri*/, bool /*failIfExists*/) {
-  notBuilt("createFolder");
+bool CSystem::createFolder(const IURI& uri, bool failIfExists) {
+  return fileSystemFor(uri)->createFolder(uri, failIfExists);
 }
 
 void CSystem::runMessageLoop() {
@@ -722,13 +988,15 @@ P<IFileTimes> CSystem::getFileTimes(const IURI& uri) {
   return P<IFileTimes>::adopt(new CFileTimes(uri));
 }
 
-String CSystem::makeValidFileName(const String& /*name*/, const String& /*replacement*/) {
-  notBuilt("makeValidFileName");
+String CSystem::makeValidFileName(const String& name, const String& replacement) {
+  return replaceForbidden(name, String(kForbiddenInNames), replacement, -1);
 }
 
-String CSystem::makeValidPath(const String& /*path*/, const String& /*replacement*/,
-                              bool /*keepDriveColon*/) {
-  notBuilt("makeValidPath");
+String CSystem::makeValidPath(const String& path, const String& replacement,
+                              bool keepDriveColon) {
+  int driveColon = -1;
+  if (keepDriveColon) driveColon = path->charAt(0) == L'/' ? 2 : 1;
+  return replaceForbidden(path, String(kForbiddenInPaths), replacement, driveColon);
 }
 
 bool CSystem::setExecutionState(uint8_t flags) {
@@ -739,9 +1007,41 @@ bool CSystem::setExecutionState(uint8_t flags) {
   return SetThreadExecutionState(state) != 0;
 }
 
-P<IURI> CSystem::composeURI(const IURI& /*uri*/, const IURI& /*sourceBase*/,
-                            const IURI& /*targetBase*/) {
-  notBuilt("composeURI");
+P<IURI> CSystem::composeURI(const IURI& uri, const IURI& sourceBase, const IURI& targetBase) {
+  const auto isAbsoluteFolder = [](const IURI& base) {
+    return !base.isEmpty() && !base.isRelative() && base.isFolder();
+  };
+  if (uri.isEmpty()) return P<IURI>();
+  if (!uri.isRelative() && !isAbsoluteFolder(sourceBase)) return P<IURI>();
+  if (!isAbsoluteFolder(targetBase)) return P<IURI>();
+  P<IURI> composed = uri.clone();
+  if (!composed->isRelative()) {
+    composed->makeRelativeTo(sourceBase);
+    if (!composed->isRelative()) return P<IURI>();
+  }
+  const String none{String::Null()};
+  if (targetBase.isScheme(String(L"file")) && sourceBase.getScheme() != targetBase.getScheme()) {
+    // Each character that a Windows path cannot hold becomes its escape, and the "%"
+    // of every escape a "_", so that the path names a file and never a pattern.
+    String path = composed->getPath();
+    if (path->startsWith(L"/")) path = path.substring(1);
+    path = makeValidPath(path, none, false).replaceAll(String("%"), String("_"));
+    composed = P<IURI>::adopt(new CURI(none, path, none, none, none, none, none));
+  }
+  if ((targetBase.isScheme(String(L"wpd")) || targetBase.isScheme(String(L"wmd"))) &&
+      targetBase.hasFragment()) {
+    String path = composed->getPath();
+    if (path->startsWith(L"/")) path = path.substring(1);
+    composed = P<IURI>::adopt(
+        new CURI(none, path, none, none, none, none, targetBase.getFragment()));
+  }
+  composed->resolve(targetBase);
+  // A reference with ".." segments, or one with an authority of its own, would land
+  // outside the target tree.
+  if (!composed->contains(targetBase) || composed->getAuthority() != targetBase.getAuthority()) {
+    return P<IURI>();
+  }
+  return composed;
 }
 
 uint32_t CSystem::getDllVersion(const String& libraryName) {
@@ -957,8 +1257,25 @@ bool CSystem::isNT62OrLater() {
   return isWindowsVersionAtLeast(6, 2, kNever, kNever);
 }
 
-P<IURI> CSystem::getSpecialFolderURI(int /*csidl*/) {
-  notBuilt("getSpecialFolderURI");
+P<IURI> CSystem::getSpecialFolderURI(int csidl) {
+  LPITEMIDLIST list = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return P<IURI>();
+  P<IURI> folder;
+  std::vector<wchar_t> buffer(kSpecialFolderPathUnits, L'\0');
+  try {
+    if (SHGetPathFromIDListW(list, buffer.data())) {
+      const String path = String::copyOf(buffer.data());
+      if (!path->isEmpty()) folder = nativePathToURIViaSystem(withSeparator(path, L'/'));
+    } else {
+      // No file-system path: the network or the computer, for one.
+      folder = itemIDListToURI(CItemIDList(list, true), true);
+    }
+  } catch (...) {
+    CoTaskMemFree(list);
+    throw;
+  }
+  CoTaskMemFree(list);
+  return folder;
 }
 
 bool CSystem::isRecycleBin(const IURI& uri) {
@@ -1084,8 +1401,145 @@ bool CSystem::verifyWindowsVersion(uint16_t major, uint16_t minor, uint16_t serv
                             conditions) != FALSE;
 }
 
-void CSystem::notBuilt(const char* operation) const {
-  throw CMethodNotImplementedError(String::copyOf(operation), this, nullptr);
+P<IURI> CSystem::getFirstFixedDriveURI() {
+  const DWORD drives = GetLogicalDrives();
+  // A and B are floppy drives, where asking may wake the hardware.
+  for (int bit = 2; bit < 32; ++bit) {
+    if (!(drives & (1u << bit))) continue;
+    const char root[] = {static_cast<char>('A' + bit), ':', '\\', '\0'};
+    if (GetDriveTypeA(root) == DRIVE_FIXED) return nativePathToURI(String::copyOf(root));
+  }
+  return P<IURI>();
 }
+
+P<IURI> CSystem::getSpecialFolderShellIdURI(int csidl) {
+  IMalloc* allocator = nullptr;
+  if (FAILED(SHGetMalloc(&allocator)) || !allocator) return P<IURI>();
+  P<IURI> folder;
+  LPITEMIDLIST list = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) && list) {
+    try {
+      folder = itemIDListToURI(CItemIDList(list, true), true);
+    } catch (...) {
+      allocator->Free(list);
+      allocator->Release();
+      throw;
+    }
+    allocator->Free(list);
+  }
+  allocator->Release();
+  return folder;
+}
+
+String CSystem::readRegistryString(HKEY root, const String& subKey, const String& valueName,
+                                   const String& defaultValue) {
+  try {
+    P<CRegistryValueStore> store = CRegistryValueStore::create(root, subKey, kValueStoreRead);
+    const String value = store->getString(valueName, String(String::Null()), nullptr);
+    return value->isNull() ? defaultValue : value;
+  } catch (const CException&) {
+    // A key or value that cannot be read is one that is not there.
+    return defaultValue;
+  }
+}
+
+bool CSystem::isCharacterAllowed(unsigned int c, const String& set) {
+  if (set->isNull() || set->isEmpty()) return true;
+  return set->find(c, 0).isEnd();
+}
+
+P<IURI> CSystem::createUniqueEntry(const IURI& folder, const String& prefix,
+                                   const String& suffix, bool asFolder) {
+  const String none{String::Null()};
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+    CStringFormat format{String(asFolder ? "%s%08X%s/" : "%s%08X%s")};
+    format.doString(prefix);
+    format.doInt(getRandomNumberGenerator()->next(), false);
+    format.doString(suffix);
+    const CURI name(none, format.getString(), none, none, none, none, none);
+    P<IURI> entry = P<IURI>::adopt(new CURI(folder, name));
+    const std::wstring native = wideOf(uriToNativePath(*entry, false));
+    if (asFolder) {
+      if (CreateDirectoryW(native.c_str(), nullptr)) return entry;
+    } else {
+      HANDLE file = CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return entry;
+      }
+    }
+    error = GetLastError();
+  }
+  const String text =
+      asFolder ? localize(String("ovra.CSystem.CreateUniqueFolderFailed"),
+                          String("Error creating unique folder name."))
+               : localize(String("ovra.CSystem.CreateUniqueFileFailed"),
+                          String("Error creating unique file name."));
+  throwError(error, text + " %ERRORDESC%", nullptr);
+}
+
+String CSystem::replaceForbidden(const String& text, const String& forbidden,
+                                 const String& replacement, int keptColonIndex) {
+  std::vector<unsigned int> out;
+  const auto append = [&out](const String& piece) {
+    IString::Position at;
+    while (unsigned int c = piece->nextChar(at)) out.push_back(c);
+  };
+  IString::Position at;
+  for (int index = 0; index < text->length(); ++index) {
+    const unsigned int c = text->nextChar(at);
+    if (isCharacterAllowed(c, forbidden) || (index == keptColonIndex && c == L':')) {
+      out.push_back(c);
+    } else if (!replacement->isNull()) {
+      append(replacement);
+    } else {
+      append(CURI::escapeCodePoint(c));
+    }
+  }
+  if (out.empty()) return String();
+  return String::copyOf(out.data(), static_cast<int>(out.size()));
+}
+
+IFileSystem* CSystem::fileSystemFor(const IURI& uri) {
+  if (uri.isScheme(String(L"file"))) return ownFileSystem.get();
+  return getFileSystemManager().get();
+}
+
+bool CSystem::bothFileURIs(const IURI& source, const IURI& destination) {
+  return source.isScheme(String(L"file")) && destination.isScheme(String(L"file"));
+}
+
+String CSystem::nativePathOrThrow(const IURI& uri) {
+  const String path = uriToNativePath(uri, false);
+  if (path->isNull()) {
+    throw CInvalidArgError(String(String::Null()), String(String::Null()), nullptr, nullptr);
+  }
+  return path;
+}
+
+void CSystem::throwMoveError(const char* key, const char* defaultText, const IURI& source,
+                             const IURI& destination) {
+  String sourceText;
+  String destinationText;
+  throw CFileError(localize(String(key), String(defaultText))
+                       .replaceAll(String("%SRC%"), source.toString(sourceText))
+                       .replaceAll(String("%DEST%"), destination.toString(destinationText)),
+                   nullptr);
+}
+
+P<IURI> CSystem::localFileIn(const IURI& folder, const String& name) {
+  // The name stays one literal segment: its "%", "#" and "?" are escaped, never read.
+  if (name->isEmpty() || name == String(L".") || name == String(L"..")) return P<IURI>();
+  const String none{String::Null()};
+  P<IURI> file = P<IURI>::adopt(new CURI(folder, CURI(none, name, none, none, none, none, none)));
+  const P<IURI> parent = file->getParent();
+  if (!parent || parent->getPath() != folder.getPath() || !file->contains(folder)) {
+    return P<IURI>();
+  }
+  return file;
+}
+
 
 }  // namespace ovra::win32

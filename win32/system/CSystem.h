@@ -99,45 +99,82 @@ public:
 
   P<IURI> getAssociatedExecutable(const IURI& uri) override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // The shell's folder, else the user's "Shell Folders" registry value; null when
+  // neither knows one (before Windows NT: the first fixed drive).
   P<IURI> getLocalAppDataFolder() override;
   P<IURI> getDesktopFolder() override;
+  // Throws the Win32 error (CError, CFileNotFoundError) when Windows names no folder.
   P<IURI> getCurrentDirectory() override;
 
   String getUserName() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // A special folder of ISystem::SpecialFolder, with the documents folder for an
+  // unknown kind or one that the shell does not know; null when none is known.
   P<IURI> getSpecialFolder(int32_t kind) override;
+  // The "shellid" URI of a special folder (the public music's "file" URI where it has a
+  // path), with the documents folder's for an unknown kind; may be null.
   P<IURI> getSpecialFolderIdList(int32_t kind) override;
+  // Throws the Win32 error (CError) when Windows names no folder.
   P<IURI> getWindowsFolder() override;
 
   P<IURI> getTempFolder() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // A new empty file in the temporary folder, remembered for deleteTempFiles. Throws as
+  // createUniqueFile.
   P<IURI> createTempFile(const String& prefix, const String& suffix) override;
+  // Deletes the remembered files that still exist and forgets them all; when a delete
+  // throws, every file stays remembered.
   void deleteTempFiles() override;
+  // A new empty file named prefix, eight upper-case hexadecimal digits and suffix; the
+  // folder is created when missing. Throws the Win32 error (CError) of the last of
+  // 10,000 attempts, and what the folder test and creation throw.
   P<IURI> createUniqueFile(const IURI& folder, const String& prefix,
                            const String& suffix) override;
+  // A new folder in the temporary folder, not remembered. Throws as createUniqueFolder.
   P<IURI> createTempFolder(const String& prefix, const String& suffix) override;
+  // A new folder named as createUniqueFile's files; the parent must exist. Throws the
+  // Win32 error (CError) of the last of 10,000 attempts.
   P<IURI> createUniqueFolder(const IURI& folder, const String& prefix,
                              const String& suffix) override;
 
   const String& getLineSeparator() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // The file operations: "file" URIs go to the system's own Windows file system (both
+  // URIs of a copy or move must be "file" URIs), all others to the file-system manager,
+  // whose errors pass unchanged.
+  // A "file" URI exists when its path can be opened; another one when the manager
+  // knows it as a file.
   bool exists(const IURI& uri) override;
+  // An existing folder, whether or not the URI ends in "/".
   bool isFolder(const IURI& uri) override;
   int64_t getFileSize(const IURI& uri) override;
   P<IFileInformation> getFileInformation(const IURI& uri) override;
+  // Renames the file, over an existing one (a read-only one too) when overwrite is
+  // true; the listener hears (0, size) before and (size, size) after. Throws
+  // CFileNotFoundError for a missing source, CInvalidArgError for a URI without a
+  // path, CFileError "Error moving file '%SRC%' to '%DEST%'." when Windows refuses.
   void moveFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener) override;
   void moveFile(const IURI& source, const IURI& destination, bool overwrite) override;
+  // Renames the folder; an existing destination, when overwrite is true, steps aside
+  // and is deleted once the source is in its place. Throws CInvalidArgError for a URI
+  // without a path, CFileError "Error moving folder '%SRC%' to '%DEST%'." when Windows
+  // refuses, and for a destination inside the source or around it; what the deletion
+  // of the old destination throws.
   void moveFolder(const IURI& source, const IURI& destination, bool overwrite) override;
   void copyFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener) override;
   void copyFile(const IURI& source, const IURI& destination, bool overwrite) override;
+  // A "file" URI itself; else a copy of the object in the folder (made when missing),
+  // named as the object with "_" for what Windows refuses and "-" and a number when
+  // the name is taken. The listener hears (name, done, total) per block; false stops
+  // the copy and gives null, the partial file staying. Null when the manager has no
+  // object. Throws CInvalidArgError for a name that is empty, "." or "..", CError when
+  // a stream cannot be opened or no numbered name is free, and what the streams and
+  // the manager throw.
   P<IURI> copyToLocalFile(const IURI& folder, const IURI& uri,
                           IProgressListener* listener) override;
+  // The deletions answer false for an empty URI without asking a file system.
   bool deleteFile(const IURI& uri) override;
   bool deleteFileToRecycleBin(const IURI& uri) override;
   bool deleteFolder(const IURI& uri) override;
@@ -176,14 +213,21 @@ public:
   // A new win32::CFileTimes, whatever the URI's scheme.
   P<IFileTimes> getFileTimes(const IURI& uri) override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // Each character that Windows refuses in a file name (<>:"/\|?* tab, line feed,
+  // carriage return) becomes the replacement, or its UTF-8 bytes in "%" escapes when
+  // the replacement is the null string.
   String makeValidFileName(const String& name, const String& replacement) override;
+  // As makeValidFileName, keeping "/"; with keepDriveColon also the colon of a drive at
+  // index 1, or 2 after a leading "/".
   String makeValidPath(const String& path, const String& replacement,
                        bool keepDriveColon) override;
 
   bool setExecutionState(uint8_t flags) override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // The uri re-based from under sourceBase to under targetBase; null when the bases are
+  // not absolute folder URIs, or the uri lies outside sourceBase or would land outside
+  // targetBase. Into a "file" folder from another scheme, characters that Windows
+  // refuses arrive as "_" and their hexadecimal UTF-8 bytes ("a:b" as "a_3Ab").
   P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
                      const IURI& targetBase) override;
 
@@ -219,7 +263,8 @@ public:
   bool isNT61OrLater() override;
   bool isNT62OrLater() override;
 
-  // Not built yet, up to the next note: each raises CMethodNotImplementedError.
+  // The shell's folder of a CSIDL as a folder URI, its "shellid" URI when it has no
+  // file-system path; null when the shell does not know it.
   P<IURI> getSpecialFolderURI(int csidl) override;
 
   // Throws what the path converter throws for the URI.
@@ -259,8 +304,33 @@ private:
   uint32_t cachedDllVersion(uint32_t& cache, const char* libraryName);
   // True only on exactly that version and service pack.
   static bool verifyWindowsVersion(uint16_t major, uint16_t minor, uint16_t servicePackMajor);
-  // Raises CMethodNotImplementedError for the operation.
-  [[noreturn]] void notBuilt(const char* operation) const;
+  // The root of the first fixed drive from C: on; null when there is none.
+  P<IURI> getFirstFixedDriveURI();
+  // The "shellid" URI of a CSIDL folder; null when the shell does not know it.
+  P<IURI> getSpecialFolderShellIdURI(int csidl);
+  // The string value, or the default when the key or value is missing or unreadable.
+  String readRegistryString(HKEY root, const String& subKey, const String& valueName,
+                            const String& defaultValue);
+  // True when `set` is null or empty or does not hold `c`.
+  static bool isCharacterAllowed(unsigned int c, const String& set);
+  // The unique file or folder of createUniqueFile and createUniqueFolder.
+  P<IURI> createUniqueEntry(const IURI& folder, const String& prefix, const String& suffix,
+                            bool asFolder);
+  // The text with each character of `forbidden` replaced as makeValidFileName says,
+  // except a colon at keptColonIndex (-1: none).
+  static String replaceForbidden(const String& text, const String& forbidden,
+                                 const String& replacement, int keptColonIndex);
+  // The system's own file system for a "file" URI, the file-system manager for others.
+  IFileSystem* fileSystemFor(const IURI& uri);
+  static bool bothFileURIs(const IURI& source, const IURI& destination);
+  // The native path; throws CInvalidArgError when the URI gives none.
+  String nativePathOrThrow(const IURI& uri);
+  // Throws CFileError with the localized text, "%SRC%" and "%DEST%" filled in.
+  [[noreturn]] static void throwMoveError(const char* key, const char* defaultText,
+                                          const IURI& source, const IURI& destination);
+  // The file `name` in the folder, the name one literal segment; null for a name that
+  // is empty, "." or "..", or would land elsewhere.
+  static P<IURI> localFileIn(const IURI& folder, const String& name);
 
   P<IPathes> pathConverter;
   P<CWindowTimer> workerTimer;

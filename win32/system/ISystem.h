@@ -60,6 +60,23 @@ public:
     IdleCallbackNode* next = nullptr;
   };
 
+  // The kinds of getSpecialFolder and getSpecialFolderIdList; the documents folder
+  // has two.
+  enum SpecialFolder : int32_t {
+    kDocumentsFolder = 0,
+    kMusicFolder = 1,
+    kVideosFolder = 2,
+    kPicturesFolder = 3,
+    kPersonalFolder = 4,
+    kStartupFolder = 5,
+    kPublicPicturesFolder = 6,
+    kPublicVideosFolder = 7,
+    kPublicMusicFolder = 8,
+    kProfileFolder = 9,
+    kNetworkFolder = 10,
+    kComputerFolder = 11,
+  };
+
   // The current process's id.
   virtual uint32_t getProcessId() = 0;
   // "Microsoft Windows 7 Ultimate Edition Service Pack 1 (build 7601), 32-bit"; a text

@@ -7,7 +7,6 @@
 #include <shlobj.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "core/errors/CFileNotFoundError.h"
 #include "core/errors/CInvalidArgError.h"
 #include "core/errors/CInvalidVolumeIDError.h"
-#include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/CURIFormatError.h"
 #include "core/errors/CURITypeNotSupportedError.h"
 #include "core/object/Cast.h"
@@ -140,20 +138,6 @@ TEST(CFileSystemTest, FileObjectsOfEachKindOfURI) {
   P<IFileInformation> information =
       files->getFileInformation(*nativePathToURI(String::copyOf(file.c_str())));
   EXPECT_NE(dynamic_cast<CFileInformation*>(information.get()), nullptr);
-}
-
-TEST(CFileSystemTest, OperationsStillToComeRaiseTheNotImplementedError) {
-  P<CFileSystem> files = CFileSystem::create();
-  const CURI uri(String(L"file:///C:/x.txt"));
-  const std::vector<std::function<void()>> calls = {
-      [&] { files->copyFile(uri, uri, false, nullptr); },
-      [&] { files->deleteFile(uri, false); },
-      [&] { files->createFolder(uri, false); },
-      [&] { files->removeVolumeListener(nullptr); },
-  };
-  for (size_t i = 0; i < calls.size(); ++i) {
-    EXPECT_THROW(calls[i](), CMethodNotImplementedError) << i;
-  }
 }
 
 TEST(CFileSystemTest, VolumesByIdAndOfURIs) {

@@ -210,33 +210,6 @@ TEST(CSystemTest, TheFileSizeIsThatOfTheFile) {
                CURITypeNotSupportedError);
 }
 
-// Operations that are not there yet say so rather than answer something.
-TEST(CSystemTest, OperationsStillToComeRaiseTheNotImplementedError) {
-  P<CSystem> system = CSystem::create();
-  const CURI uri(String(L"file:///C:/x.txt"));
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-  };
-  const std::vector<Case> cases = {
-      {"createTempFile", [&] { system->createTempFile(String(L"a"), String(L".tmp")); }},
-      {"exists", [&] { system->exists(uri); }},
-      {"moveFile", [&] { system->moveFile(uri, uri, false); }},
-      {"composeURI", [&] { system->composeURI(uri, uri, uri); }},
-  };
-  for (const Case& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.name << " answered";
-    } catch (const CMethodNotImplementedError& e) {
-      const std::wstring description =
-          static_cast<const wchar_t*>(toWCharString(e.getDescription())->data());
-      const std::wstring name = static_cast<const wchar_t*>(toWCharString(String(c.name))->data());
-      EXPECT_NE(description.find(L"): " + name + L"."), std::wstring::npos) << description;
-    }
-  }
-}
-
 BOOL CALLBACK countWindow(HWND /*window*/, LPARAM counter) {
   ++*reinterpret_cast<int*>(counter);
   return TRUE;

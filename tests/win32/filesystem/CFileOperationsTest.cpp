@@ -1,0 +1,441 @@
+#include "win32/filesystem/CFileOperations.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/errors/CError.h"
+#include "core/errors/CFileError.h"
+#include "core/errors/CInvalidArgError.h"
+#include "core/errors/CMethodNotImplementedError.h"
+#include "core/errors/CURIFormatError.h"
+#include "core/object/CObject.h"
+#include "core/win32/Win32Error.h"
+#include "streams/uri/CURI.h"
+#include "streams/win32/CPathes.h"
+#include "tests/support/StringConversions.h"
+#include "tests/support/TempFolder.h"
+#include "win32/filesystem/IProgressListener.h"
+
+namespace ovra::win32 {
+namespace {
+
+using testsupport::wide;
+
+void writeFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(written, bytes.size());
+}
+
+// The file's bytes, or "(missing)".
+std::string readFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(missing)";
+  std::string bytes;
+  char block[4096];
+  DWORD read = 0;
+  while (ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) bytes.append(block, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+bool exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string bytesOf(size_t count) {
+  std::string bytes(count, '\0');
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  return bytes;
+}
+
+P<IURI> uriOf(const std::wstring& path) {
+  return CPathes::create()->nativePathToURI(String(path.c_str()));
+}
+
+std::wstring description(const CException& e) {
+  return wide(e.getDescription());
+}
+
+// Hears a copy's progress; answers false from call `cancelAt` on (0: never), throws at
+// call `throwAt`.
+class CProgress : public CObject, public virtual IProgressListener {
+public:
+  bool onProgress(int64_t done, int64_t total) override {
+    calls.emplace_back(done, total);
+    if (throwAt != 0 && static_cast<int>(calls.size()) == throwAt) throw CError(String("stop"), String("t"));
+    return cancelAt == 0 || static_cast<int>(calls.size()) < cancelAt;
+  }
+  bool onFileProgress(const String& /*name*/, int64_t done, int64_t total) override {
+    return onProgress(done, total);
+  }
+
+  int cancelAt = 0;
+  int throwAt = 0;
+  std::vector<std::pair<int64_t, int64_t>> calls;
+};
+
+class CFileOperationsTest : public ::testing::Test {
+protected:
+  std::wstring at(const std::wstring& name) const { return temp.path() + L"\\" + name; }
+  P<IURI> uri(const std::wstring& name) const { return uriOf(at(name)); }
+
+  testsupport::TempFolder temp;
+  BOOL cancel = FALSE;
+  CFileOperations files{CPathes::create(), &cancel};
+};
+
+TEST_F(CFileOperationsTest, CopiesWithoutListenerRespectOverwrite) {
+  writeFile(at(L"a.txt"), "new");
+  writeFile(at(L"b.txt"), "old");
+  try {
+    files.copyFile(*uri(L"a.txt"), *uri(L"b.txt"), false, nullptr);
+    ADD_FAILURE() << "copied over an existing file";
+  } catch (const CFileError& e) {
+    EXPECT_EQ(e.getURI(), nullptr);
+    String source, destination;
+    const std::wstring expected = L"Error copying file '" + wide(uri(L"a.txt")->toString(source)) +
+                                  L"' to '" + wide(uri(L"b.txt")->toString(destination)) + L"' (";
+    EXPECT_EQ(description(e).rfind(expected, 0), 0u) << description(e);
+  }
+  EXPECT_EQ(readFile(at(L"b.txt")), "old");
+  files.copyFile(*uri(L"a.txt"), *uri(L"b.txt"), true, nullptr);
+  EXPECT_EQ(readFile(at(L"b.txt")), "new");
+  files.copyFile(*uri(L"a.txt"), *uri(L"c.txt"), false, nullptr);
+  EXPECT_EQ(readFile(at(L"c.txt")), "new");
+}
+
+TEST_F(CFileOperationsTest, ACopyWithAListenerReportsEveryBlock) {
+  const std::string bytes = bytesOf(200000);
+  writeFile(at(L"big.bin"), bytes);
+  P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+  files.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get());
+  EXPECT_EQ(readFile(at(L"copy.bin")), bytes);
+  ASSERT_GE(progress->calls.size(), 3u);
+  EXPECT_EQ(progress->calls.front(), std::make_pair(int64_t{0}, int64_t{200000}));
+  EXPECT_EQ(progress->calls.back(), std::make_pair(int64_t{200000}, int64_t{200000}));
+  for (size_t i = 1; i < progress->calls.size(); ++i) {
+    EXPECT_GT(progress->calls[i].first, progress->calls[i - 1].first);
+  }
+  EXPECT_EQ(progress->getReferenceCount(), 1);
+
+  // An existing destination: refused without overwrite, replaced with it.
+  writeFile(at(L"small.bin"), "x");
+  EXPECT_THROW(files.copyFile(*uri(L"small.bin"), *uri(L"copy.bin"), false, progress.get()),
+               CFileError);
+  EXPECT_EQ(readFile(at(L"copy.bin")), bytes);
+  files.copyFile(*uri(L"small.bin"), *uri(L"copy.bin"), true, progress.get());
+  EXPECT_EQ(readFile(at(L"copy.bin")), "x");
+
+  // An empty file is copied after one report.
+  writeFile(at(L"empty.bin"), "");
+  P<CProgress> once = P<CProgress>::adopt(new CProgress());
+  files.copyFile(*uri(L"empty.bin"), *uri(L"empty-copy.bin"), false, once.get());
+  EXPECT_EQ(readFile(at(L"empty-copy.bin")), "");
+  EXPECT_EQ(once->calls, (std::vector<std::pair<int64_t, int64_t>>{{0, 0}}));
+}
+
+TEST_F(CFileOperationsTest, ACancelledOrFailedCopyLeavesNoDestination) {
+  writeFile(at(L"big.bin"), bytesOf(300000));
+  for (int cancelAt : {1, 2, 3}) {
+    P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+    progress->cancelAt = cancelAt;
+    files.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get());
+    EXPECT_FALSE(exists(at(L"copy.bin"))) << cancelAt;
+    EXPECT_EQ(progress->calls.size(), static_cast<size_t>(cancelAt));
+  }
+  // The owner's cancel flag stops the copy as well.
+  cancel = TRUE;
+  P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+  files.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get());
+  EXPECT_FALSE(exists(at(L"copy.bin")));
+  cancel = FALSE;
+  // A listener's exception passes, after the partial file is gone.
+  progress->throwAt = 2;
+  EXPECT_THROW(files.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get()), CError);
+  EXPECT_FALSE(exists(at(L"copy.bin")));
+  EXPECT_EQ(readFile(at(L"big.bin")), bytesOf(300000));
+}
+
+// The source is opened first: a missing one leaves the destination, and a file copied
+// onto itself is not truncated.
+TEST_F(CFileOperationsTest, CopyingAMissingFileOrAFileOntoItselfDestroysNothing) {
+  writeFile(at(L"keep.txt"), "keep");
+  P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+  for (IProgressListener* listener : {static_cast<IProgressListener*>(nullptr),
+                                      static_cast<IProgressListener*>(progress.get())}) {
+    EXPECT_THROW(files.copyFile(*uri(L"missing.txt"), *uri(L"keep.txt"), true, listener),
+                 CFileError);
+    EXPECT_EQ(readFile(at(L"keep.txt")), "keep");
+    EXPECT_THROW(files.copyFile(*uri(L"keep.txt"), *uri(L"keep.txt"), true, listener), CFileError);
+    EXPECT_EQ(readFile(at(L"keep.txt")), "keep");
+  }
+  EXPECT_TRUE(progress->calls.empty());
+}
+
+TEST_F(CFileOperationsTest, CopiesRefuseFoldersOtherSchemesAndWildcards) {
+  writeFile(at(L"a.txt"), "a");
+  const CURI shell(String(L"shellid:/1f50/"));
+  const CURI shellFile(String(L"shellid:/1f50"));
+  const P<IURI> folder = uriOf(temp.path() + L"\\");
+  // A folder is refused before the scheme is looked at.
+  EXPECT_THROW(files.copyFile(*folder, shell, false, nullptr), CInvalidArgError);
+  EXPECT_THROW(files.copyFile(*uri(L"a.txt"), *folder, false, nullptr), CInvalidArgError);
+  EXPECT_THROW(files.copyFile(CURI(), *uri(L"b.txt"), false, nullptr), CInvalidArgError);
+  try {
+    files.copyFile(*uri(L"a.txt"), shellFile, false, nullptr);
+    ADD_FAILURE() << "copied to a shell item";
+  } catch (const CMethodNotImplementedError& e) {
+    EXPECT_NE(description(e).find(L"CFileSystem::copyFile"), std::wstring::npos) << description(e);
+  }
+  EXPECT_THROW(files.copyFile(*uri(L"a*.txt"), *uri(L"b.txt"), false, nullptr), CInvalidArgError);
+  EXPECT_THROW(files.copyFile(*uri(L"a.txt"), *uri(L"b?.txt"), false, nullptr), CInvalidArgError);
+  EXPECT_FALSE(exists(at(L"b.txt")));
+}
+
+TEST_F(CFileOperationsTest, DeletingFiles) {
+  writeFile(at(L"a.txt"), "a");
+  SetFileAttributesW(at(L"a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(files.deleteFile(*uri(L"a.txt"), false));
+  EXPECT_FALSE(exists(at(L"a.txt")));
+  EXPECT_FALSE(files.deleteFile(*uri(L"a.txt"), false));
+  EXPECT_FALSE(files.deleteFile(*uri(L"missing\\a.txt"), false));
+  EXPECT_FALSE(files.deleteFile(CURI(), false));
+  EXPECT_FALSE(files.deleteFile(CURI(String(L"shellid:/1f50")), false));
+  EXPECT_FALSE(files.deleteFile(CURI(String(L"shellid:/1f50")), true));
+
+  // A file that cannot go keeps its read-only flag.
+  writeFile(at(L"open.txt"), "o");
+  SetFileAttributesW(at(L"open.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE open = CreateFileW(at(L"open.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  try {
+    files.deleteFile(*uri(L"open.txt"), false);
+    ADD_FAILURE() << "deleted an open file";
+  } catch (const CError& e) {
+    EXPECT_EQ(description(e).rfind(L"Error deleting the file '" + at(L"open.txt") + L"' (", 0), 0u)
+        << description(e);
+  }
+  CloseHandle(open);
+  EXPECT_TRUE(GetFileAttributesW(at(L"open.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(files.deleteFile(*uri(L"open.txt"), false));
+}
+
+// "*" and "?" would reach Windows as patterns, U+0000 would end the path early: each
+// would delete other files than the one named.
+TEST_F(CFileOperationsTest, PathsThatNameOtherFilesAreRefused) {
+  for (const wchar_t* name : {L"a1.txt", L"a2.txt", L"a", L"sub"}) writeFile(at(name), "x");
+  const struct {
+    const wchar_t* reference;
+    bool wildcard;
+  } cases[] = {{L"a*.txt", true}, {L"a%3F.txt", true}, {L"*", true}, {L"a%2A.txt", true},
+               {L"a%00.txt", false}, {L"a%00", false}};
+  for (const auto& c : cases) {
+    const P<IURI> base = uriOf(temp.path() + L"\\");
+    const CURI target(*base, CURI(String(c.reference)));
+    for (int operation = 0; operation < 4; ++operation) {
+      const std::function<void()> calls[] = {
+          [&] { files.deleteFile(target, false); },
+          [&] { files.deleteFile(target, true); },
+          [&] { files.deleteFolderTree(target, false); },
+          [&] { files.createFolder(target, false); },
+      };
+      if (c.wildcard) {
+        EXPECT_THROW(calls[operation](), CInvalidArgError) << c.reference << " " << operation;
+      } else {
+        EXPECT_THROW(calls[operation](), CURIFormatError) << c.reference << " " << operation;
+      }
+    }
+  }
+  for (const wchar_t* name : {L"a1.txt", L"a2.txt", L"a", L"sub"}) EXPECT_TRUE(exists(at(name)));
+}
+
+TEST_F(CFileOperationsTest, DeletingFoldersAndTrees) {
+  ASSERT_TRUE(CreateDirectoryW(at(L"empty").c_str(), nullptr));
+  EXPECT_TRUE(files.deleteFolder(*uriOf(at(L"empty") + L"\\"), false));
+  EXPECT_FALSE(exists(at(L"empty")));
+  EXPECT_FALSE(files.deleteFolder(*uriOf(at(L"empty") + L"\\"), false));
+  EXPECT_FALSE(files.deleteFolderTree(*uriOf(at(L"empty") + L"\\"), false));
+
+  ASSERT_TRUE(CreateDirectoryW(at(L"tree").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(at(L"tree\\sub").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(at(L"tree\\sub\\deeper").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(at(L"tree\\none").c_str(), nullptr));
+  writeFile(at(L"tree\\a.txt"), "a");
+  writeFile(at(L"tree\\sub\\b 100%25 #1.txt"), "b");
+  writeFile(at(L"tree\\sub\\deeper\\c.txt"), "c");
+  SetFileAttributesW(at(L"tree\\sub\\deeper\\c.txt").c_str(),
+                     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  writeFile(at(L"beside.txt"), "beside");
+  try {
+    files.deleteFolder(*uriOf(at(L"tree") + L"\\"), false);
+    ADD_FAILURE() << "deleted a full folder";
+  } catch (const CError& e) {
+    EXPECT_EQ(description(e).rfind(L"Error deleting the folder '", 0), 0u) << description(e);
+  }
+  EXPECT_TRUE(files.deleteFolderTree(*uriOf(at(L"tree") + L"\\"), false));
+  EXPECT_FALSE(exists(at(L"tree")));
+  EXPECT_EQ(readFile(at(L"beside.txt")), "beside");
+}
+
+// Links stand in for Windows's junctions and symbolic links, which Wine cannot make:
+// a folder named "link" counts as one, and removing it moves it out of the tree.
+class CFileOperationsWithLinks : public CFileOperations {
+public:
+  CFileOperationsWithLinks(BOOL* cancel, std::wstring outside)
+      : CFileOperations(CPathes::create(), cancel), outside(std::move(outside)) {}
+
+  std::vector<std::wstring> removed;
+
+protected:
+  bool isLink(const String& path, DWORD attributes) override {
+    std::wstring text = wide(path);
+    if (!text.empty() && text.back() == L'\\') text.pop_back();
+    const bool named = text.size() >= 5 && text.compare(text.size() - 5, 5, L"\\link") == 0;
+    return named || CFileOperations::isLink(path, attributes);
+  }
+  bool removeLink(const String& path, bool folder) override {
+    removed.push_back(wide(path));
+    EXPECT_TRUE(folder);
+    std::wstring text = wide(path);
+    if (text.back() == L'\\') text.pop_back();
+    return MoveFileW(text.c_str(), outside.c_str()) != FALSE;
+  }
+
+private:
+  std::wstring outside;
+};
+
+TEST_F(CFileOperationsTest, ATreeDeleteRemovesLinksNotWhatTheyPointAt) {
+  ASSERT_TRUE(CreateDirectoryW(at(L"tree").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(at(L"tree\\sub").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(at(L"tree\\sub\\link").c_str(), nullptr));
+  writeFile(at(L"tree\\a.txt"), "a");
+  writeFile(at(L"tree\\sub\\link\\target.txt"), "target");
+  CFileOperationsWithLinks links(&cancel, at(L"target"));
+  EXPECT_TRUE(links.deleteFolderTree(*uriOf(at(L"tree") + L"\\"), false));
+  EXPECT_EQ(links.removed, std::vector<std::wstring>{at(L"tree\\sub\\link")});
+  EXPECT_FALSE(exists(at(L"tree")));
+  EXPECT_EQ(readFile(at(L"target\\target.txt")), "target");
+
+  // A tree that is itself a link goes without its contents.
+  ASSERT_TRUE(CreateDirectoryW(at(L"link").c_str(), nullptr));
+  writeFile(at(L"link\\inside.txt"), "inside");
+  CFileOperationsWithLinks root(&cancel, at(L"moved"));
+  EXPECT_TRUE(root.deleteFolderTree(*uriOf(at(L"link") + L"\\"), false));
+  EXPECT_EQ(root.removed, std::vector<std::wstring>{at(L"link\\")});
+  EXPECT_EQ(readFile(at(L"moved\\inside.txt")), "inside");
+}
+
+TEST_F(CFileOperationsTest, CreatingFolders) {
+  const P<IURI> deep = uriOf(at(L"one\\two\\three") + L"\\");
+  EXPECT_TRUE(files.createFolder(*deep, false));
+  EXPECT_TRUE(GetFileAttributesW(at(L"one\\two\\three").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_FALSE(files.createFolder(*deep, false));
+  try {
+    files.createFolder(*deep, true);
+    ADD_FAILURE() << "made an existing folder";
+  } catch (const CError& e) {
+    String text;
+    const std::wstring expected = L"Error creating the folder '" + wide(deep->toString(text)) +
+                                  L"' (" + wide(getErrorText(ERROR_ALREADY_EXISTS)) + L").";
+    EXPECT_EQ(description(e), expected);
+  }
+  EXPECT_TRUE(files.createFolder(*uriOf(at(L"plain")), false));
+  EXPECT_TRUE(GetFileAttributesW(at(L"plain").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+  // A path without separator, and a drive that is not there.
+  EXPECT_THROW(files.createFolder(CURI(String(L"justaname")), false), CError);
+  EXPECT_TRUE(files.createFolder(CURI(String(L"file:///C:/")), false));
+  EXPECT_TRUE(files.createFolder(CURI(String(L"file:///C:/")), true));
+  const DWORD drives = GetLogicalDrives();
+  for (int bit = 25; bit >= 2; --bit) {
+    if (drives & (1u << bit)) continue;
+    const wchar_t letter[] = {static_cast<wchar_t>(L'A' + bit), L'\0'};
+    EXPECT_THROW(files.createFolder(CURI(String(L"file:///") + letter + L":/"), false), CError);
+    break;
+  }
+}
+
+// Wine's shell moves what goes to the recycle bin into $XDG_DATA_HOME/Trash; the test
+// gives each program a data folder of its own.
+class CRecycleBinTest : public CFileOperationsTest {
+protected:
+  // The trash's "files" folder, empty when the system's recycle bin is not a folder.
+  static std::wstring trashFiles() {
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (!home || home[0] != '/') return L"";
+    std::wstring path = L"Z:";
+    for (const char* c = home; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    return path + L"\\Trash\\files";
+  }
+
+  // Whether the trash holds `name`; takes it out of the trash again.
+  static bool takeFromTrash(const std::wstring& name) {
+    const std::wstring files = trashFiles();
+    if (files.empty()) return true;
+    const std::wstring path = files + L"\\" + name;
+    const bool there = exists(path);
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(path.c_str());
+    const std::wstring info = files.substr(0, files.size() - 5) + L"info\\" + name + L".trashinfo";
+    DeleteFileW(info.c_str());
+    return there;
+  }
+
+  // A name that no other run puts in the trash.
+  std::wstring unique(const std::wstring& name) const {
+    return temp.path().substr(temp.path().rfind(L'\\') + 1) + L"-" + name;
+  }
+};
+
+TEST_F(CRecycleBinTest, UndoableDeletesGoToTheRecycleBin) {
+  const std::wstring file = unique(L"file.txt");
+  writeFile(at(file), "f");
+  EXPECT_TRUE(files.deleteFile(*uri(file), true));
+  EXPECT_FALSE(exists(at(file)));
+  EXPECT_TRUE(takeFromTrash(file));
+
+  // A folder that is not empty goes whole.
+  const std::wstring folder = unique(L"folder");
+  ASSERT_TRUE(CreateDirectoryW(at(folder).c_str(), nullptr));
+  writeFile(at(folder + L"\\inside.txt"), "i");
+  EXPECT_TRUE(files.deleteFolder(*uriOf(at(folder) + L"\\"), true));
+  EXPECT_FALSE(exists(at(folder)));
+  if (!trashFiles().empty()) {
+    EXPECT_EQ(readFile(trashFiles() + L"\\" + folder + L"\\inside.txt"), "i");
+    DeleteFileW((trashFiles() + L"\\" + folder + L"\\inside.txt").c_str());
+    RemoveDirectoryW((trashFiles() + L"\\" + folder).c_str());
+    takeFromTrash(folder);
+  }
+
+  const std::wstring tree = unique(L"tree");
+  ASSERT_TRUE(CreateDirectoryW(at(tree).c_str(), nullptr));
+  EXPECT_TRUE(files.deleteFolderTree(*uriOf(at(tree) + L"\\"), true));
+  EXPECT_FALSE(exists(at(tree)));
+  takeFromTrash(tree);
+
+  EXPECT_FALSE(files.deleteFile(*uri(L"missing.txt"), true));
+}
+
+TEST_F(CRecycleBinTest, OnlyAbsolutePathsOnADriveGoToTheRecycleBin) {
+  for (const wchar_t* text : {L"relative.txt", L"dir/relative.txt", L"/rooted.txt",
+                              L"file://server/share/x.txt"}) {
+    EXPECT_THROW(files.deleteFile(CURI(String(text)), true), CInvalidArgError) << text;
+  }
+}
+
+}  // namespace
+}  // namespace ovra::win32

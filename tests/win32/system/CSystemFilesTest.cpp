@@ -1,0 +1,336 @@
+#include "win32/system/CSystem.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/errors/CFileError.h"
+#include "core/errors/CFileNotFoundError.h"
+#include "core/errors/CURITypeNotSupportedError.h"
+#include "core/object/CObject.h"
+#include "core/object/P.h"
+#include "core/registry/Services.h"
+#include "streams/uri/CURI.h"
+#include "streams/win32/IPathes.h"
+#include "tests/support/StringConversions.h"
+#include "tests/support/TempFolder.h"
+#include "win32/filesystem/IProgressListener.h"
+
+namespace ovra::win32 {
+namespace {
+
+using testsupport::wide;
+
+std::wstring text(const P<IURI>& uri) {
+  if (!uri) return L"(null)";
+  String out;
+  return wide(uri->toString(out));
+}
+
+void writeFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// The file's bytes, or "(missing)".
+std::string readFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(missing)";
+  std::string bytes;
+  char block[4096];
+  DWORD read = 0;
+  while (ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) bytes.append(block, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+bool exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Hears progress; answers false from call `cancelAt` on (0: never).
+class CProgress : public CObject, public virtual IProgressListener {
+public:
+  bool onProgress(int64_t done, int64_t total) override {
+    calls.emplace_back(done, total);
+    return cancelAt == 0 || static_cast<int>(calls.size()) < cancelAt;
+  }
+  bool onFileProgress(const String& name, int64_t done, int64_t total) override {
+    names.push_back(wide(name));
+    return onProgress(done, total);
+  }
+
+  int cancelAt = 0;
+  std::vector<std::pair<int64_t, int64_t>> calls;
+  std::vector<std::wstring> names;
+};
+
+class CSystemFilesTest : public ::testing::Test {
+protected:
+  std::wstring at(const std::wstring& name) const { return temp.path() + L"\\" + name; }
+  P<IURI> uri(const std::wstring& name) const {
+    return getPathes()->nativePathToURI(String(at(name).c_str()));
+  }
+  P<IURI> folder(const std::wstring& name) const {
+    return getPathes()->nativePathToURI(String((at(name) + L"\\").c_str()));
+  }
+
+  testsupport::TempFolder temp;
+  P<CSystem> system = CSystem::create();
+};
+
+TEST_F(CSystemFilesTest, ExistenceAndFolders) {
+  writeFile(at(L"a.txt"), "a");
+  ASSERT_TRUE(CreateDirectoryW(at(L"dir").c_str(), nullptr));
+  EXPECT_TRUE(system->exists(*uri(L"a.txt")));
+  EXPECT_FALSE(system->exists(*uri(L"missing.txt")));
+  EXPECT_FALSE(system->exists(CURI(String(L"shellid:/1f50/"))));
+
+  EXPECT_TRUE(system->isFolder(*folder(L"dir")));
+  EXPECT_TRUE(system->isFolder(*uri(L"dir")));
+  EXPECT_FALSE(system->isFolder(*uri(L"a.txt")));
+  EXPECT_FALSE(system->isFolder(*folder(L"a.txt")));
+  EXPECT_FALSE(system->isFolder(*folder(L"missing")));
+  EXPECT_TRUE(system->isFolder(CURI(String(L"file:///C:/"))));
+  EXPECT_TRUE(system->isFolder(CURI(String(L"file:///C:"))));
+
+  // A folder deep enough to take the long form (\\?\C:\...).
+  std::wstring deep = temp.path();
+  while (deep.size() < 300) {
+    deep += L"\\" + std::wstring(50, L'd');
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+  }
+  const P<IURI> deepFolder = getPathes()->nativePathToURI(String((deep + L"\\").c_str()));
+  ASSERT_EQ(wide(system->uriToNativePath(*deepFolder, false)).rfind(L"\\\\?\\", 0), 0u);
+  EXPECT_TRUE(system->isFolder(*deepFolder));
+  EXPECT_TRUE(system->deleteFolderTree(*folder(L"dddddddddddddddddddddddddddddddddddddddddddddddddd")));
+  EXPECT_FALSE(exists(at(L"dddddddddddddddddddddddddddddddddddddddddddddddddd")));
+}
+
+TEST_F(CSystemFilesTest, DeletionsOfAnEmptyURIAskNoFileSystem) {
+  EXPECT_FALSE(system->deleteFile(CURI()));
+  EXPECT_FALSE(system->deleteFolder(CURI()));
+  EXPECT_FALSE(system->deleteFolderTree(CURI()));
+  // These ask the manager, where no file system serves an empty URI.
+  EXPECT_FALSE(system->deleteFileToRecycleBin(CURI()));
+  EXPECT_FALSE(system->deleteFolderToRecycleBin(CURI()));
+  EXPECT_THROW(system->createFolder(CURI(), false), CURITypeNotSupportedError);
+
+  writeFile(at(L"a.txt"), "a");
+  EXPECT_TRUE(system->deleteFile(*uri(L"a.txt")));
+  EXPECT_FALSE(system->deleteFile(*uri(L"a.txt")));
+  EXPECT_TRUE(system->createFolder(*folder(L"x\\y"), true));
+  EXPECT_FALSE(system->createFolder(*folder(L"x\\y"), false));
+  writeFile(at(L"x\\y\\b.txt"), "b");
+  EXPECT_TRUE(system->deleteFolderTree(*folder(L"x")));
+  EXPECT_FALSE(exists(at(L"x")));
+}
+
+TEST_F(CSystemFilesTest, MovingFiles) {
+  writeFile(at(L"a.txt"), "new");
+  writeFile(at(L"b.txt"), "old");
+  try {
+    system->moveFile(*uri(L"a.txt"), *uri(L"b.txt"), false);
+    ADD_FAILURE() << "moved over an existing file";
+  } catch (const CFileError& e) {
+    String source, destination;
+    EXPECT_EQ(wide(e.getDescription()), L"Error moving file '" + wide(uri(L"a.txt")->toString(source)) +
+                                            L"' to '" + wide(uri(L"b.txt")->toString(destination)) +
+                                            L"'.");
+  }
+  EXPECT_EQ(readFile(at(L"a.txt")), "new");
+  EXPECT_EQ(readFile(at(L"b.txt")), "old");
+
+  P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+  system->moveFile(*uri(L"a.txt"), *uri(L"b.txt"), true, progress.get());
+  EXPECT_FALSE(exists(at(L"a.txt")));
+  EXPECT_EQ(readFile(at(L"b.txt")), "new");
+  EXPECT_EQ(progress->calls, (std::vector<std::pair<int64_t, int64_t>>{{0, 3}, {3, 3}}));
+
+  system->moveFile(*uri(L"b.txt"), *uri(L"c.txt"), false);
+  EXPECT_EQ(readFile(at(L"c.txt")), "new");
+  // A file moved onto itself stays.
+  system->moveFile(*uri(L"c.txt"), *uri(L"c.txt"), true);
+  EXPECT_EQ(readFile(at(L"c.txt")), "new");
+
+  EXPECT_THROW(system->moveFile(*uri(L"missing.txt"), *uri(L"c.txt"), true), CFileNotFoundError);
+  EXPECT_EQ(readFile(at(L"c.txt")), "new");
+}
+
+// The old destination went first, and was lost with the move that then failed.
+TEST_F(CSystemFilesTest, AFailedMoveKeepsTheDestination) {
+  writeFile(at(L"source.txt"), "source");
+  writeFile(at(L"target.txt"), "target");
+  HANDLE open = CreateFileW(at(L"source.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(system->moveFile(*uri(L"source.txt"), *uri(L"target.txt"), true), CFileError);
+  CloseHandle(open);
+  EXPECT_EQ(readFile(at(L"source.txt")), "source");
+  EXPECT_EQ(readFile(at(L"target.txt")), "target");
+}
+
+TEST_F(CSystemFilesTest, MovingFolders) {
+  for (const wchar_t* name : {L"a", L"a\\sub", L"b"}) {
+    ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
+  }
+  writeFile(at(L"a\\sub\\a.txt"), "a");
+  writeFile(at(L"b\\b.txt"), "b");
+  EXPECT_THROW(system->moveFolder(*folder(L"a"), *folder(L"b"), false), CFileError);
+  EXPECT_EQ(readFile(at(L"b\\b.txt")), "b");
+
+  // With overwrite the old folder goes once the new one is in place.
+  system->moveFolder(*folder(L"a"), *folder(L"b"), true);
+  EXPECT_FALSE(exists(at(L"a")));
+  EXPECT_EQ(readFile(at(L"b\\sub\\a.txt")), "a");
+  EXPECT_FALSE(exists(at(L"b\\b.txt")));
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(at(L"*").c_str(), &entry);
+  std::vector<std::wstring> names;
+  do {
+    names.push_back(entry.cFileName);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"b"}));
+
+  system->moveFolder(*folder(L"b"), *folder(L"c"), false);
+  EXPECT_EQ(readFile(at(L"c\\sub\\a.txt")), "a");
+}
+
+// A folder's own ancestor was deleted as the destination that was in the way, taking
+// the folder with it; a folder moved into itself is refused too.
+TEST_F(CSystemFilesTest, AFolderDoesNotMoveIntoItselfNorOverItsAncestor) {
+  for (const wchar_t* name : {L"a", L"a\\sub"}) {
+    ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
+  }
+  writeFile(at(L"a\\top.txt"), "top");
+  writeFile(at(L"a\\sub\\inner.txt"), "inner");
+  EXPECT_THROW(system->moveFolder(*folder(L"a\\sub"), *folder(L"a"), true), CFileError);
+  EXPECT_THROW(system->moveFolder(*folder(L"a"), *folder(L"a\\sub\\deeper"), true), CFileError);
+  EXPECT_THROW(system->moveFolder(*folder(L"a"), *folder(L"A"), true), CFileError);
+  EXPECT_EQ(readFile(at(L"a\\top.txt")), "top");
+  EXPECT_EQ(readFile(at(L"a\\sub\\inner.txt")), "inner");
+}
+
+TEST_F(CSystemFilesTest, CopyingFiles) {
+  writeFile(at(L"a.txt"), "abc");
+  system->copyFile(*uri(L"a.txt"), *uri(L"b.txt"), false);
+  EXPECT_EQ(readFile(at(L"b.txt")), "abc");
+  EXPECT_THROW(system->copyFile(*uri(L"a.txt"), *uri(L"b.txt"), false), CFileError);
+  P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+  writeFile(at(L"a.txt"), "abcd");
+  system->copyFile(*uri(L"a.txt"), *uri(L"b.txt"), true, progress.get());
+  EXPECT_EQ(readFile(at(L"b.txt")), "abcd");
+  EXPECT_EQ(progress->calls.back(), std::make_pair(int64_t{4}, int64_t{4}));
+}
+
+// "FILE" is not "file" to the local copy, which then copies through the file-system
+// manager and the streams as for any other scheme.
+class CSystemLocalCopyTest : public CSystemFilesTest {
+protected:
+  P<IURI> other(const std::wstring& name) const {
+    String text;
+    uri(name)->toString(text);
+    return P<IURI>::adopt(new CURI(String(L"FILE") + text.substring(4)));
+  }
+};
+
+TEST_F(CSystemLocalCopyTest, AFileURIIsItsOwnLocalCopy) {
+  writeFile(at(L"a.txt"), "a");
+  const P<IURI> copy = system->copyToLocalFile(*folder(L"local"), *uri(L"a.txt"), nullptr);
+  EXPECT_EQ(text(copy), text(uri(L"a.txt")));
+  EXPECT_FALSE(exists(at(L"local")));
+}
+
+TEST_F(CSystemLocalCopyTest, CopiesGetFreeNames) {
+  const std::string bytes(150000, 'x');
+  writeFile(at(L"song.flac"), bytes);
+  P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+  const P<IURI> first = system->copyToLocalFile(*folder(L"local"), *other(L"song.flac"), progress.get());
+  EXPECT_EQ(text(first), text(uri(L"local\\song.flac")));
+  EXPECT_EQ(readFile(at(L"local\\song.flac")), bytes);
+  ASSERT_FALSE(progress->calls.empty());
+  EXPECT_EQ(progress->calls.back(), std::make_pair(int64_t{150000}, int64_t{150000}));
+  EXPECT_EQ(progress->names.front(), L"song.flac");
+
+  const P<IURI> second = system->copyToLocalFile(*folder(L"local"), *other(L"song.flac"), nullptr);
+  ASSERT_TRUE(second);
+  const std::wstring name = wide(second->getName());
+  EXPECT_TRUE(std::regex_match(name, std::wregex(L"song-[0-9]{1,5}\\.flac"))) << name;
+  EXPECT_EQ(readFile(at(L"local\\" + name)), bytes);
+
+  // A cancelled copy gives nothing and leaves its part.
+  P<CProgress> cancel = P<CProgress>::adopt(new CProgress());
+  cancel->cancelAt = 1;
+  EXPECT_FALSE(system->copyToLocalFile(*folder(L"local"), *other(L"song.flac"), cancel.get()));
+  EXPECT_THROW(system->copyToLocalFile(*folder(L"local"), *other(L"missing.flac"), nullptr),
+               CFileNotFoundError);
+}
+
+// The object's name is one literal file name: its escapes are not read again, so it
+// cannot climb out of the folder.
+TEST_F(CSystemLocalCopyTest, ANameStaysInsideTheFolder) {
+  ASSERT_TRUE(CreateDirectoryW(at(L"deep").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(at(L"deep\\local").c_str(), nullptr));
+  for (const wchar_t* name : {L"..%2F..%2Fescaped.txt", L"a%3Fb#c.txt", L"100%25.txt"}) {
+    writeFile(at(name), "x");
+    const P<IURI> copy = system->copyToLocalFile(*folder(L"deep\\local"), *other(name), nullptr);
+    ASSERT_TRUE(copy) << name;
+    EXPECT_EQ(wide(copy->getName()), name);
+    EXPECT_EQ(readFile(at(std::wstring(L"deep\\local\\") + name)), "x") << name;
+  }
+  EXPECT_FALSE(exists(at(L"escaped.txt")));
+  EXPECT_FALSE(exists(temp.path() + L"\\..\\escaped.txt"));
+}
+
+TEST_F(CSystemFilesTest, ComposeURIRebasesUnderTheTarget) {
+  const struct {
+    const wchar_t* uri;
+    const wchar_t* sourceBase;
+    const wchar_t* targetBase;
+    const wchar_t* composed;  // null: no result
+  } cases[] = {
+      {L"x://h/base/b.txt", L"x://h/base/", L"file:///C:/t/", L"file:///C:/t/b.txt"},
+      {L"x://h/base/sub/a:b.txt", L"x://h/base/", L"file:///C:/t/", L"file:///C:/t/sub/a_3Ab.txt"},
+      {L"x://h/base/a%5Cb%25.txt", L"x://h/base/", L"file:///C:/t/", L"file:///C:/t/a_5Cb_.txt"},
+      {L"file:///C:/a/sub/x.txt", L"file:///C:/a/", L"file:///D:/b/", L"file:///D:/b/sub/x.txt"},
+      {L"sub/x.txt", L"", L"file:///C:/t/", L"file:///C:/t/sub/x.txt"},
+      {L"x://h/base/b.txt", L"x://h/base/", L"wpd://device/store/#object7",
+       L"wpd://device/store/b.txt#object7"},
+      // Unsuitable bases, or a uri outside the source base.
+      {L"x://h/base/b.txt", L"x://h/base/", L"file:///C:/t", nullptr},
+      {L"x://h/base/b.txt", L"x://h/base", L"file:///C:/t/", nullptr},
+      {L"x://h/base/b.txt", L"base/", L"file:///C:/t/", nullptr},
+      {L"x://h/base/b.txt", L"x://h/base/", L"t/", nullptr},
+      {L"x://h/other/b.txt", L"x://h/base/", L"file:///C:/t/", nullptr},
+      {L"y://h/base/b.txt", L"x://h/base/", L"file:///C:/t/", nullptr},
+      {L"", L"x://h/base/", L"file:///C:/t/", nullptr},
+      // What would land outside the target tree.
+      {L"../../x.txt", L"", L"file:///C:/t/sub/", nullptr},
+      {L"file:///C:/a/..%2F..%2Fx.txt", L"file:///C:/a/", L"file:///D:/b/", nullptr},
+      {L"x://h/base/..%2F..%2Fx.txt", L"x://h/base/", L"file:///C:/t/", nullptr},
+      {L"x://h/base/..%5C..%5Cx.txt", L"x://h/base/", L"y://h/t/", nullptr},
+      {L"//other/C:/t/x.txt", L"file:///C:/s/", L"file:///C:/t/", nullptr},
+      {L"//other/C:/t/x.txt", L"", L"file:///C:/t/", L"file:///C:/t/C_3A/t/x.txt"},
+  };
+  for (const auto& c : cases) {
+    const P<IURI> composed =
+        system->composeURI(CURI(String(c.uri)), CURI(String(c.sourceBase)), CURI(String(c.targetBase)));
+    EXPECT_EQ(text(composed), c.composed ? c.composed : L"(null)")
+        << c.uri << " from " << c.sourceBase << " to " << c.targetBase;
+  }
+}
+
+}  // namespace
+}  // namespace ovra::win32
