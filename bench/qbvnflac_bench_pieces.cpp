@@ -18,7 +18,7 @@
 
 #include "audio/common/CAudioInStream.h"
 #include "audio/CTVXContextAudio.h"
-#include "audio/flac/CFLACSource.h"
+#include "audio/flac/source/CFLACSource.h"
 #include "audio/IAudioChunk.h"
 #include "audio/plugin/CFlacAudioStream.h"
 #include "audio/samplerateconverter/CSampleRateConverter.h"

@@ -6,7 +6,7 @@
 #include "audio/common/CAudioInStream.h"
 #include "audio/common/IAudioSource.h"
 #include "audio/CTVXContextAudio.h"
-#include "audio/flac/CFLACSource.h"
+#include "audio/flac/source/CFLACSource.h"
 #include "audio/ITVXContextAudio.h"
 #include "streams/IURI.h"
 #include "streams/win32/NativePaths.h"

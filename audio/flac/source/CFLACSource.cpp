@@ -1,4 +1,4 @@
-#include "audio/flac/CFLACSource.h"
+#include "audio/flac/source/CFLACSource.h"
 
 #include <FLAC/format.h>
 #include <FLAC/stream_decoder.h>

@@ -8,7 +8,7 @@
 #include "audio/common/CAudioInStream.h"
 #include "audio/common/CTVXError.h"
 #include "audio/CTVXContextAudio.h"
-#include "audio/flac/CFLACSource.h"
+#include "audio/flac/source/CFLACSource.h"
 #include "audio/IAudioChunk.h"
 #include "core/memory/CMemoryBlock.h"
 #include "streams/uri/CURI.h"

@@ -19,7 +19,7 @@
 #include "audio/common/CTVXEOFError.h"
 #include "audio/common/CTVXError.h"
 #include "audio/CTVXContextAudio.h"
-#include "audio/flac/CFLACSource.h"
+#include "audio/flac/source/CFLACSource.h"
 #include "audio/IAudioChunk.h"
 #include "core/errors/CError.h"
 #include "core/errors/CFileNotFoundError.h"
