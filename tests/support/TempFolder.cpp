@@ -6,8 +6,6 @@
 
 namespace testsupport {
 
-namespace {
-
 void removeTree(const std::wstring& path) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
@@ -27,8 +25,6 @@ void removeTree(const std::wstring& path) {
   }
   RemoveDirectoryW(path.c_str());
 }
-
-}  // namespace
 
 TempFolder::TempFolder() {
   wchar_t base[MAX_PATH + 1];

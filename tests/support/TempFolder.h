@@ -23,4 +23,8 @@ private:
   std::wstring folder;
 };
 
+// Removes a folder with everything in it, read-only files too; what cannot be removed
+// stays, and a missing folder is no error.
+void removeTree(const std::wstring& path);
+
 }  // namespace testsupport

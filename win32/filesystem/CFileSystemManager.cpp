@@ -18,6 +18,7 @@
 #include "text/CStringFormat.h"
 #include "win32/filesystem/CFileTimes.h"
 #include "win32/filesystem/copyStream.h"
+#include "win32/filesystem/IFileObjectCursor.h"
 #include "win32/filesystem/NestedPaths.h"
 #include "win32/system/ISystem.h"
 
@@ -58,6 +59,29 @@ void checkFolderURIs(const IURI& source, const IURI& destination) {
                        .replaceAll(String("%SRC%"), source.toString(sourceText))
                        .replaceAll(String("%DEST%"), destination.toString(destinationText)),
                    nullptr);
+}
+
+// Whether a cursor entry's URI, made relative to the folder it was found in, is the
+// entry's own name there: one segment, ending in "/" exactly for a folder. Anything else
+// (another scheme, another folder, a name that climbs) has no place in the copy.
+bool isNameInFolder(const IURI& relative, bool folder) {
+  if (!relative.isRelative() || relative.hasAuthority() || relative.hasQuery() ||
+      relative.hasFragment()) {
+    return false;
+  }
+  String name = relative.getPath();
+  if (name->isNull() || folder != name->endsWith("/")) return false;
+  if (folder) name = name.substring(0, name->length() - 1);
+  return !name->isEmpty() && name->find("/", 0).isEnd() && name->find("\\", 0).isEnd() &&
+         name != String(".") && name != String("..");
+}
+
+// The URI at `place` (a relative path, escaped as in a URI) below the folder.
+P<IURI> placeUnder(const IURI& folder, const String& place) {
+  // "./" keeps a first segment with a ":" from reading as a scheme.
+  P<IURI> target = P<IURI>::adopt(new CURI(String("./") + place));
+  target->resolve(folder);
+  return target;
 }
 
 // Milliseconds from the file objects' microseconds, truncating toward zero.
@@ -251,9 +275,14 @@ void CFileSystemManager::copyFile(const IURI& source, const IURI& destination, b
 void CFileSystemManager::moveFile(const IURI& source, const IURI& destination, bool overwrite,
                                   IProgressListener* listener) {
   checkFileURIs(source, destination);
+  // Once copied onto itself, the file would be deleted as the source.
+  if (win32::areURIsNested(source, destination)) {
+    throwCopyError("ovra.CFileSystemManager.MoveFileFailed",
+                   "Error moving file '%SRC%' to '%DEST%'.", source, destination);
+  }
   // After a cancelled copy an old destination may still be there: the source stays.
   if (!copyFileCompleted(source, destination, overwrite, listener)) return;
-  if (isFile(destination)) deleteFile(source, true);
+  if (isFile(destination)) removeMovedSource(source, false);
 }
 
 void CFileSystemManager::moveFile(const IURI& source, const IURI& destination, bool overwrite) {
@@ -263,25 +292,29 @@ void CFileSystemManager::moveFile(const IURI& source, const IURI& destination, b
 void CFileSystemManager::moveFolder(const IURI& source, const IURI& destination,
                                     bool overwrite) {
   checkFolderURIs(source, destination);
+  const P<IURI> from = walkedFormOf(source);
   // Copying a folder into itself would not end; replacing its ancestor would delete it.
-  if (win32::areURIsNested(source, destination)) {
+  if (win32::areURIsNested(*from, destination) || win32::areURIsNested(source, destination)) {
     throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
-                     "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
+                   "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
   }
+  // Every entry has its place before anything is touched.
+  FolderTree tree;
+  planFolderTree(*from, String(""), destination, tree);
   if (overwrite && destination.isScheme(String(L"file")) && isFolder(destination)) {
     // The copy goes beside the old folder, which it replaces only once it is whole.
     const P<IURI> staging = stagingSibling(destination);
     try {
-      moveFolderTree(source, *staging, false);
+      moveFolderTree(tree, *from, *staging, destination, false);
       getSystem()->moveFolder(*staging, destination, true);
     } catch (...) {
       deleteFolderTree(*staging, false);
       throw;
     }
   } else {
-    moveFolderTree(source, destination, overwrite);
+    moveFolderTree(tree, *from, destination, destination, overwrite);
   }
-  if (isFolder(destination)) deleteFolderTree(source, true);
+  if (isFolder(destination)) removeMovedSource(*from, true);
 }
 
 void CFileSystemManager::onVolumeAdded(IFileSystem* /*fileSystem*/, const IURI* root) {
@@ -429,43 +462,90 @@ bool CFileSystemManager::copyThroughStreams(const IURI& source, const IURI& targ
   return whole;
 }
 
-bool CFileSystemManager::moveFolderTree(const IURI& source, const IURI& destination,
-                                        bool overwrite) {
-  checkFolderURIs(source, destination);
-  if (isFolder(destination) && overwrite) deleteFolderTree(destination, false);
-  if (isFolder(destination)) {
-    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed.FolderExists",
-                     "Error moving folder '%SRC%' to '%DEST%'. The folder already exists.", source,
-                     destination);
-  }
-  createFolder(destination, false);
-  if (!isFolder(destination)) {
-    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed.CreateFolder",
-                     "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.",
-                     source, destination);
-  }
-  const P<IFileObjectCursor> entries = getFolderCursor(source, String(String::Null()));
-  bool ok = true;
-  while (ok && entries->next()) {
+P<IURI> CFileSystemManager::walkedFormOf(const IURI& folder) {
+  if (folder.isScheme(String(L"file"))) return folder.clone();
+  // The last of the ancestors is the folder itself, as a "file" URI where it has a path.
+  const P<IEnum> levels = getAncestorURIs(folder);
+  P<IURI> last;
+  while (levels && levels->hasMore()) last = P<IURI>(dynamic_cast<IURI*>(levels->next().get()));
+  if (last && last->isFolder()) return last;
+  return folder.clone();
+}
+
+void CFileSystemManager::planFolderTree(const IURI& folder, const String& place,
+                                        const IURI& destination, FolderTree& tree) {
+  const P<IFileObjectCursor> entries = getFolderCursor(folder, String(String::Null()));
+  while (entries->next()) {
+    const bool isFolderEntry = entries->isFolder();
+    // A link is not entered: its target is no part of the tree, and may hold the tree.
+    if (isFolderEntry && (entries->getAttributes() & kFileObjectLink)) continue;
     const P<IURI> entry = entries->getURI();
-    const P<IURI> target = entry->clone();
-    target->makeRelativeTo(source);
-    target->resolve(destination);
-    if (entries->isFolder()) {
-      ok = moveFolderTree(*entry, *target, overwrite);
-    } else {
-      try {
-        copyFile(*entry, *target, overwrite, nullptr);
-      } catch (const CError&) {
-        ok = false;
-      }
+    const P<IURI> relative = entry->clone();
+    relative->makeRelativeTo(folder);
+    if (!isNameInFolder(*relative, isFolderEntry)) {
+      throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
+                     "Error moving folder '%SRC%' to '%DEST%'.", folder,
+                     *placeUnder(destination, place));
+    }
+    const String entryPlace = place + relative->getRawPath();
+    tree.push_back(FolderTreeEntry{entry, entryPlace, isFolderEntry});
+    if (isFolderEntry) planFolderTree(*entry, entryPlace, destination, tree);
+  }
+}
+
+void CFileSystemManager::moveFolderTree(const FolderTree& tree, const IURI& source,
+                                        const IURI& destination, const IURI& named,
+                                        bool overwrite) {
+  makeTargetFolder(source, destination, named, overwrite);
+  for (const FolderTreeEntry& entry : tree) {
+    const P<IURI> target = placeUnder(destination, entry.place);
+    if (entry.folder) {
+      makeTargetFolder(*entry.source, *target, *placeUnder(named, entry.place), overwrite);
+      continue;
+    }
+    try {
+      copyFile(*entry.source, *target, overwrite, nullptr);
+    } catch (const CError&) {
+      // Named by the folder that holds the file and that folder's target.
+      throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
+                     "Error moving folder '%SRC%' to '%DEST%'.", *entry.source->getParent(),
+                     *placeUnder(named, entry.place)->getParent());
     }
   }
-  if (!ok) {
-    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
-                     "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
+}
+
+void CFileSystemManager::makeTargetFolder(const IURI& source, const IURI& target,
+                                          const IURI& named, bool overwrite) {
+  if (isFolder(target) && overwrite) deleteFolderTree(target, false);
+  if (isFolder(target)) {
+    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed.FolderExists",
+                   "Error moving folder '%SRC%' to '%DEST%'. The folder already exists.", source,
+                   named);
   }
-  return true;
+  createFolder(target, false);
+  if (!isFolder(target)) {
+    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed.CreateFolder",
+                   "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.",
+                   source, named);
+  }
+}
+
+void CFileSystemManager::removeMovedSource(const IURI& source, bool folder) {
+  try {
+    if (folder) {
+      deleteFolderTree(source, true);
+    } else {
+      deleteFile(source, true);
+    }
+  } catch (const CInvalidArgError&) {
+    // The recycle bin cannot take it (a relative or network path): the whole copy is
+    // the way back.
+    if (folder) {
+      deleteFolderTree(source, false);
+    } else {
+      deleteFile(source, false);
+    }
+  }
 }
 
 P<IURI> CFileSystemManager::stagingSibling(const IURI& destination) {

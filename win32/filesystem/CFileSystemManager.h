@@ -84,17 +84,26 @@ public:
   bool isFile(const IURI& uri) override;
   bool isFolder(const IURI& uri) override;
   // Copies, then sends the source to the recycle bin when the copy completed and the
-  // destination is there. Throws as copyFile.
+  // destination is there; a source that the recycle bin cannot take (a relative or
+  // network path) is deleted for good instead, the copy being whole. Throws as
+  // copyFile, and CFileError "Error moving file '%SRC%' to '%DEST%'." when both name the
+  // same file.
   void moveFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener) override;
   void moveFile(const IURI& source, const IURI& destination, bool overwrite) override;
-  // Copies the tree entry by entry, then sends the source tree to the recycle bin. An
-  // existing "file" destination, when overwrite is true, is replaced only once the
-  // copy is whole. Throws CInvalidArgError for an empty URI or one that is not a folder
-  // URI; CFileError "Error moving folder '%SRC%' to '%DEST%'." with ". The folder
-  // already exists." when overwrite is false, with ". Could not create the folder."
-  // when the destination cannot be made, alone when a file fails to copy (naming its
-  // folder) or one folder lies inside the other; what the file systems throw.
+  // Copies the tree entry by entry, then sends the source tree to the recycle bin (or
+  // deletes it for good, as moveFile). The tree is walked as its file system's cursor
+  // names the entries: a folder of another scheme than "file" is taken as the last of
+  // its ancestors (a shell item's folder as its "file" URI), and every entry is placed
+  // under the destination as it lies under the source, before anything is touched.
+  // Links to folders inside are not entered and not copied. An existing "file"
+  // destination, when overwrite is true, is replaced only once the copy is whole.
+  // Throws CInvalidArgError for an empty URI or one that is not a folder URI; CFileError
+  // "Error moving folder '%SRC%' to '%DEST%'." with ". The folder already exists." when
+  // overwrite is false, with ". Could not create the folder." when the destination
+  // cannot be made, alone when a file fails to copy (naming its folder), when an entry
+  // does not lie in the folder its cursor walks, or when one folder is or lies inside
+  // the other under any spelling; what the file systems throw.
   void moveFolder(const IURI& source, const IURI& destination, bool overwrite) override;
 
   // IFileSystemVolumeListener: relays the event to every listener, newest first, naming
@@ -136,9 +145,34 @@ private:
                          IProgressListener* listener);
   // The stream copy of copyFile into `target`; false when cancelled.
   bool copyThroughStreams(const IURI& source, const IURI& target, IProgressListener* listener);
-  // Copies the tree below source into destination, folder by folder; false is never
-  // returned to the caller of the outermost call, which throws instead.
-  bool moveFolderTree(const IURI& source, const IURI& destination, bool overwrite);
+  // One entry of a folder tree to move: its URI, its place below the tree's top (a
+  // relative path, escaped as in a URI: "sub/a.txt") and whether it is a folder.
+  struct FolderTreeEntry {
+    P<IURI> source;
+    String place;
+    bool folder;
+  };
+  // The entries of a tree, depth first, each folder before what it holds.
+  using FolderTree = std::vector<FolderTreeEntry>;
+
+  // The folder as the cursor of its file system names its entries.
+  P<IURI> walkedFormOf(const IURI& folder);
+  // Appends every entry below `folder`, which lies at `place` below the top, leaving
+  // links to folders out. Throws the "MoveFolderFailed" CFileError, naming the folder and
+  // its target below `destination`, for an entry that is not one name in that folder.
+  void planFolderTree(const IURI& folder, const String& place, const IURI& destination,
+                      FolderTree& tree);
+  // Makes `destination` and copies the planned tree of `source` into it; the errors name
+  // the targets below `named`, the destination the caller asked for.
+  void moveFolderTree(const FolderTree& tree, const IURI& source, const IURI& destination,
+                      const IURI& named, bool overwrite);
+  // Makes one target folder: an existing one goes first when overwrite is true. Throws
+  // the "FolderExists" and "CreateFolder" errors, naming `source` and `named`.
+  void makeTargetFolder(const IURI& source, const IURI& target, const IURI& named,
+                        bool overwrite);
+  // Sends a moved source to the recycle bin, or deletes it for good where the file
+  // system will not send it there (CInvalidArgError).
+  void removeMovedSource(const IURI& source, bool folder);
   // A free name beside the destination (file or folder URI) for a copy in progress.
   P<IURI> stagingSibling(const IURI& destination);
 

@@ -9,6 +9,10 @@
 
 namespace ovra {
 
+// The attribute of a link (a junction or a symbolic link), which a walk over a tree
+// does not enter: what it leads to is no part of the tree. setAttributes ignores it.
+constexpr int kFileObjectLink = 4;
+
 // One item of a file system: a file or a folder, with its name, size, times,
 // attributes, URI, icon and type. The getters answer from what the object read when it
 // was made (or, for shell items, on first use); a size or time of -1 means unknown.
@@ -34,7 +38,7 @@ public:
   // Writes the item's creation time; throws CReadOnlyError for an item that cannot be
   // changed, CFileNotFoundError or CError (the system's text) when Windows refuses.
   virtual void setCreationTime(int64_t time) = 0;
-  // 1 hidden, 2 read-only.
+  // 1 hidden, 2 read-only; a folder cursor adds kFileObjectLink.
   virtual int getAttributes() = 0;
   // Sets or clears hidden (1) and read-only (2) as the flags say; throws as
   // setCreationTime.

@@ -42,6 +42,19 @@ bool reachesOutside(const String& pattern) {
 
 }  // namespace
 
+int CFileSystemFolderCursor::attributesOf(const WIN32_FIND_DATAW& entry) {
+  int flags = 0;
+  if (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) flags |= kHidden;
+  if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) flags |= kReadOnly;
+  // The search tells the reparse tag. Only a name surrogate (a junction, a symbolic
+  // link) leads elsewhere; a cloud file's placeholder, say, holds its own contents.
+  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      IsReparseTagNameSurrogate(entry.dwReserved0)) {
+    flags |= kFileObjectLink;
+  }
+  return flags;
+}
+
 CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI& folder, const String& pattern)
     : folder(folder), search(INVALID_HANDLE_VALUE), first(true), iconLookedUp{false, false} {
   std::memset(&record, 0, sizeof record);
@@ -146,10 +159,7 @@ void CFileSystemFolderCursor::setCreationTime(int64_t time) {
 }
 
 int CFileSystemFolderCursor::getAttributes() {
-  int flags = 0;
-  if (record.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) flags |= kHidden;
-  if (record.dwFileAttributes & FILE_ATTRIBUTE_READONLY) flags |= kReadOnly;
-  return flags;
+  return attributesOf(record);
 }
 
 void CFileSystemFolderCursor::setAttributes(int flags) {

@@ -52,6 +52,7 @@ public:
   // Throws CFileNotFoundError or CError (the system's text) when Windows refuses; the
   // entry then keeps its old time.
   void setCreationTime(int64_t time) override;
+  // Hidden, read-only and, for a junction or symbolic link, kFileObjectLink.
   int getAttributes() override;
   // Throws as setCreationTime.
   void setAttributes(int flags) override;
@@ -62,6 +63,9 @@ public:
   P<IURI> getIcon(bool open) override;
   // Always the null string: entries are not looked up by type.
   String getTypeName() override;
+
+  // getAttributes of a search record.
+  static int attributesOf(const WIN32_FIND_DATAW& entry);
 
 private:
   // Moves to the next record; false (and the search closed) when there is none.

@@ -208,6 +208,37 @@ TEST_F(CFileSystemFolderCursorTest, TimesAndSettersAreThoseOfTheEntry) {
   EXPECT_EQ(cursor.getCreationTime(), created);
 }
 
+// Junctions and symbolic links are links: a walk over a tree must not enter them. Wine
+// makes neither (its CreateSymbolicLinkW makes nothing), so the records that Windows'
+// search gives for them are written here.
+TEST(CFileSystemFolderCursorAttributesTest, LinksAreTheReparsePointsThatNameAnotherItem) {
+  struct Case {
+    DWORD attributes;
+    DWORD tag;
+    int flags;
+  };
+  const DWORD folderPoint = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  const Case cases[] = {
+      {folderPoint, IO_REPARSE_TAG_MOUNT_POINT, kFileObjectLink},
+      {folderPoint, IO_REPARSE_TAG_SYMLINK, kFileObjectLink},
+      {FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN, IO_REPARSE_TAG_SYMLINK,
+       1 | kFileObjectLink},
+      // A cloud folder's placeholder and a deduplicated file hold their own contents.
+      {folderPoint, IO_REPARSE_TAG_CLOUD_6, 0},
+      {FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY, IO_REPARSE_TAG_DEDUP, 2},
+      // Without the attribute the field is no tag.
+      {FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_MOUNT_POINT, 0},
+      {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY, 0, 3},
+  };
+  for (const Case& each : cases) {
+    WIN32_FIND_DATAW record = {};
+    record.dwFileAttributes = each.attributes;
+    record.dwReserved0 = each.tag;
+    EXPECT_EQ(CFileSystemFolderCursor::attributesOf(record), each.flags)
+        << std::hex << each.attributes << " " << each.tag;
+  }
+}
+
 TEST_F(CFileSystemFolderCursorTest, IconsAreLookedUpOncePerStateAndEntry) {
   CFileSystemFolderCursor cursor(*folderURI(), String("*.txt"));
   ASSERT_TRUE(cursor.next());
