@@ -384,20 +384,21 @@ protected:
   std::wstring unique(const std::wstring& name) const {
     return temp.path().substr(temp.path().rfind(L'\\') + 1) + L"-" + name;
   }
-  // A tree of files, sub-folders and an empty folder; expectTree finds it at `name`.
+  // A tree of files (one whose name URIs escape), sub-folders and an empty folder;
+  // expectTree finds it at `name`.
   void makeTree(const std::wstring& name) {
     for (const std::wstring& each : {name, name + L"\\sub", name + L"\\sub\\deeper",
                                      name + L"\\empty"}) {
       ASSERT_TRUE(CreateDirectoryW(at(each).c_str(), nullptr)) << GetLastError();
     }
     writeFile(at(name + L"\\a.txt"), "a");
-    writeFile(at(name + L"\\sub\\keep.txt"), "keep");
+    writeFile(at(name + L"\\sub\\keep me #%.txt"), "keep");
     writeFile(at(name + L"\\sub\\deeper\\x.txt"), "x");
   }
   void expectTree(const std::wstring& name) {
     EXPECT_EQ(entriesOf(at(name)), (std::vector<std::wstring>{L"a.txt", L"empty", L"sub"}));
     EXPECT_EQ(readFile(at(name + L"\\a.txt")), "a");
-    EXPECT_EQ(readFile(at(name + L"\\sub\\keep.txt")), "keep");
+    EXPECT_EQ(readFile(at(name + L"\\sub\\keep me #%.txt")), "keep");
     EXPECT_EQ(readFile(at(name + L"\\sub\\deeper\\x.txt")), "x");
     EXPECT_TRUE(entriesOf(at(name + L"\\empty")).empty());
   }
