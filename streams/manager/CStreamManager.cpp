@@ -1,22 +1,11 @@
 #include "streams/manager/CStreamManager.h"
 
-#include "core/errors/CFileNotFoundError.h"
 #include "core/errors/CInvalidArgError.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
 #include "text/String.h"
 
 namespace ovra {
-
-namespace {
-
-template <class S>
-P<S> found(P<S> stream, const IURI& uri) {
-  if (!stream) throw CFileNotFoundError(uri);
-  return stream;
-}
-
-}  // namespace
 
 template <class S, class... Params, class... Args>
 P<S> CStreamManager::search(P<S> (IStreamFactory::*tryOpen)(const IURI&, Params...),
@@ -43,34 +32,17 @@ P<IInStream> CStreamManager::tryOpenInStream(const IURI& uri, int32_t share) {
   return search(&IStreamFactory::tryOpenInStream, uri, share);
 }
 
-P<IInStream> CStreamManager::openInStream(const IURI& uri, int32_t share) {
-  return found(tryOpenInStream(uri, share), uri);
-}
-
 P<IResetableInStream> CStreamManager::tryOpenResetableInStream(const IURI& uri, int32_t share) {
   return search(&IStreamFactory::tryOpenResetableInStream, uri, share);
-}
-
-P<IResetableInStream> CStreamManager::openResetableInStream(const IURI& uri, int32_t share) {
-  return found(tryOpenResetableInStream(uri, share), uri);
 }
 
 P<ISeekableInStream> CStreamManager::tryOpenSeekableInStream(const IURI& uri, int32_t share) {
   return search(&IStreamFactory::tryOpenSeekableInStream, uri, share);
 }
 
-P<ISeekableInStream> CStreamManager::openSeekableInStream(const IURI& uri, int32_t share) {
-  return found(tryOpenSeekableInStream(uri, share), uri);
-}
-
 P<IOutStream> CStreamManager::tryOpenOutStream(const IURI& uri, int32_t share, int32_t creation,
                                                bool deleteOnClose) {
   return search(&IStreamFactory::tryOpenOutStream, uri, share, creation, deleteOnClose);
-}
-
-P<IOutStream> CStreamManager::openOutStream(const IURI& uri, int32_t share, int32_t creation,
-                                            bool deleteOnClose) {
-  return found(tryOpenOutStream(uri, share, creation, deleteOnClose), uri);
 }
 
 P<IResetableOutStream> CStreamManager::tryOpenResetableOutStream(const IURI& uri, int32_t share,
@@ -79,31 +51,15 @@ P<IResetableOutStream> CStreamManager::tryOpenResetableOutStream(const IURI& uri
   return search(&IStreamFactory::tryOpenResetableOutStream, uri, share, creation, deleteOnClose);
 }
 
-P<IResetableOutStream> CStreamManager::openResetableOutStream(const IURI& uri, int32_t share,
-                                                              int32_t creation,
-                                                              bool deleteOnClose) {
-  return found(tryOpenResetableOutStream(uri, share, creation, deleteOnClose), uri);
-}
-
 P<ISeekableOutStream> CStreamManager::tryOpenSeekableOutStream(const IURI& uri, int32_t share,
                                                                int32_t creation,
                                                                bool deleteOnClose) {
   return search(&IStreamFactory::tryOpenSeekableOutStream, uri, share, creation, deleteOnClose);
 }
 
-P<ISeekableOutStream> CStreamManager::openSeekableOutStream(const IURI& uri, int32_t share,
-                                                            int32_t creation, bool deleteOnClose) {
-  return found(tryOpenSeekableOutStream(uri, share, creation, deleteOnClose), uri);
-}
-
 P<IIOStream> CStreamManager::tryOpenIOStream(const IURI& uri, int32_t share, int32_t creation,
                                              bool deleteOnClose) {
   return search(&IStreamFactory::tryOpenIOStream, uri, share, creation, deleteOnClose);
-}
-
-P<IIOStream> CStreamManager::openIOStream(const IURI& uri, int32_t share, int32_t creation,
-                                          bool deleteOnClose) {
-  return found(tryOpenIOStream(uri, share, creation, deleteOnClose), uri);
 }
 
 P<IResetableIOStream> CStreamManager::tryOpenResetableIOStream(const IURI& uri, int32_t share,
@@ -112,19 +68,9 @@ P<IResetableIOStream> CStreamManager::tryOpenResetableIOStream(const IURI& uri, 
   return search(&IStreamFactory::tryOpenResetableIOStream, uri, share, creation, deleteOnClose);
 }
 
-P<IResetableIOStream> CStreamManager::openResetableIOStream(const IURI& uri, int32_t share,
-                                                            int32_t creation, bool deleteOnClose) {
-  return found(tryOpenResetableIOStream(uri, share, creation, deleteOnClose), uri);
-}
-
 P<ISeekableIOStream> CStreamManager::tryOpenSeekableIOStream(const IURI& uri, int32_t share,
                                                              int32_t creation, bool deleteOnClose) {
   return search(&IStreamFactory::tryOpenSeekableIOStream, uri, share, creation, deleteOnClose);
-}
-
-P<ISeekableIOStream> CStreamManager::openSeekableIOStream(const IURI& uri, int32_t share,
-                                                          int32_t creation, bool deleteOnClose) {
-  return found(tryOpenSeekableIOStream(uri, share, creation, deleteOnClose), uri);
 }
 
 void CStreamManager::addFactory(IStreamFactory* factory) {

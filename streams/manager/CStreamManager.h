@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "core/collections/TCleaningSimpleArray.h"
-#include "core/object/CObject.h"
 #include "core/object/P.h"
 #include "core/sync/IMutex.h"
+#include "streams/CStreamFactory.h"
 #include "streams/IStreamFactory.h"
 #include "streams/IStreamManager.h"
 
@@ -23,7 +23,7 @@ namespace ovra {
 //   P<CStreamManager> manager = CStreamManager::create();
 //   manager->addFactory(win32::CDiskStreamFactory::create().get());
 //   P<IInStream> in = manager->openInStream(*uri, 1);
-class CStreamManager : public CObject, public virtual IStreamManager {
+class CStreamManager : public CStreamFactory, public virtual IStreamManager {
 public:
   // A manager without factories.
   static P<CStreamManager> create();
@@ -33,37 +33,22 @@ public:
   CStreamManager& operator=(const CStreamManager&) = delete;
 
   P<IInStream> tryOpenInStream(const IURI& uri, int32_t share) override;
-  P<IInStream> openInStream(const IURI& uri, int32_t share) override;
   P<IResetableInStream> tryOpenResetableInStream(const IURI& uri, int32_t share) override;
-  P<IResetableInStream> openResetableInStream(const IURI& uri, int32_t share) override;
   P<ISeekableInStream> tryOpenSeekableInStream(const IURI& uri, int32_t share) override;
-  P<ISeekableInStream> openSeekableInStream(const IURI& uri, int32_t share) override;
 
   P<IOutStream> tryOpenOutStream(const IURI& uri, int32_t share, int32_t creation,
                                  bool deleteOnClose) override;
-  P<IOutStream> openOutStream(const IURI& uri, int32_t share, int32_t creation,
-                              bool deleteOnClose) override;
   P<IResetableOutStream> tryOpenResetableOutStream(const IURI& uri, int32_t share, int32_t creation,
                                                    bool deleteOnClose) override;
-  P<IResetableOutStream> openResetableOutStream(const IURI& uri, int32_t share, int32_t creation,
-                                                bool deleteOnClose) override;
   P<ISeekableOutStream> tryOpenSeekableOutStream(const IURI& uri, int32_t share, int32_t creation,
                                                  bool deleteOnClose) override;
-  P<ISeekableOutStream> openSeekableOutStream(const IURI& uri, int32_t share, int32_t creation,
-                                              bool deleteOnClose) override;
 
   P<IIOStream> tryOpenIOStream(const IURI& uri, int32_t share, int32_t creation,
                                bool deleteOnClose) override;
-  P<IIOStream> openIOStream(const IURI& uri, int32_t share, int32_t creation,
-                            bool deleteOnClose) override;
   P<IResetableIOStream> tryOpenResetableIOStream(const IURI& uri, int32_t share, int32_t creation,
                                                  bool deleteOnClose) override;
-  P<IResetableIOStream> openResetableIOStream(const IURI& uri, int32_t share, int32_t creation,
-                                              bool deleteOnClose) override;
   P<ISeekableIOStream> tryOpenSeekableIOStream(const IURI& uri, int32_t share, int32_t creation,
                                                bool deleteOnClose) override;
-  P<ISeekableIOStream> openSeekableIOStream(const IURI& uri, int32_t share, int32_t creation,
-                                            bool deleteOnClose) override;
 
   void addFactory(IStreamFactory* factory) override;
   void removeFactory(IStreamFactory* factory) override;

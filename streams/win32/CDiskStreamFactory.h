@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
-#include "core/object/CObject.h"
 #include "core/object/P.h"
-#include "streams/IStreamFactory.h"
+#include "streams/CStreamFactory.h"
 
 namespace ovra::win32 {
 
@@ -17,42 +16,27 @@ namespace ovra::win32 {
 //
 //   P<IStreamFactory> disk = CDiskStreamFactory::create();
 //   P<IInStream> in = disk->openInStream(*nativePathToURI(path), 1);
-class CDiskStreamFactory : public CObject, public virtual IStreamFactory {
+class CDiskStreamFactory : public CStreamFactory {
 public:
   static P<CDiskStreamFactory> create();
 
   P<IInStream> tryOpenInStream(const IURI& uri, int32_t share) override;
-  P<IInStream> openInStream(const IURI& uri, int32_t share) override;
   P<IResetableInStream> tryOpenResetableInStream(const IURI& uri, int32_t share) override;
-  P<IResetableInStream> openResetableInStream(const IURI& uri, int32_t share) override;
   P<ISeekableInStream> tryOpenSeekableInStream(const IURI& uri, int32_t share) override;
-  P<ISeekableInStream> openSeekableInStream(const IURI& uri, int32_t share) override;
 
   P<IOutStream> tryOpenOutStream(const IURI& uri, int32_t share, int32_t creation,
                                  bool deleteOnClose) override;
-  P<IOutStream> openOutStream(const IURI& uri, int32_t share, int32_t creation,
-                              bool deleteOnClose) override;
   P<IResetableOutStream> tryOpenResetableOutStream(const IURI& uri, int32_t share, int32_t creation,
                                                    bool deleteOnClose) override;
-  P<IResetableOutStream> openResetableOutStream(const IURI& uri, int32_t share, int32_t creation,
-                                                bool deleteOnClose) override;
   P<ISeekableOutStream> tryOpenSeekableOutStream(const IURI& uri, int32_t share, int32_t creation,
                                                  bool deleteOnClose) override;
-  P<ISeekableOutStream> openSeekableOutStream(const IURI& uri, int32_t share, int32_t creation,
-                                              bool deleteOnClose) override;
 
   P<IIOStream> tryOpenIOStream(const IURI& uri, int32_t share, int32_t creation,
                                bool deleteOnClose) override;
-  P<IIOStream> openIOStream(const IURI& uri, int32_t share, int32_t creation,
-                            bool deleteOnClose) override;
   P<IResetableIOStream> tryOpenResetableIOStream(const IURI& uri, int32_t share, int32_t creation,
                                                  bool deleteOnClose) override;
-  P<IResetableIOStream> openResetableIOStream(const IURI& uri, int32_t share, int32_t creation,
-                                              bool deleteOnClose) override;
   P<ISeekableIOStream> tryOpenSeekableIOStream(const IURI& uri, int32_t share, int32_t creation,
                                                bool deleteOnClose) override;
-  P<ISeekableIOStream> openSeekableIOStream(const IURI& uri, int32_t share, int32_t creation,
-                                            bool deleteOnClose) override;
 };
 
 }  // namespace ovra::win32

@@ -13,6 +13,7 @@
 #include "core/errors/CFileNotFoundError.h"
 #include "core/errors/CInvalidArgError.h"
 #include "core/object/Cast.h"
+#include "streams/CStreamFactory.h"
 #include "streams/memory/CMemoryIOStream.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/CDiskInStream.h"
@@ -28,79 +29,42 @@ namespace {
 // asked, and serves the URIs of one scheme (every URI when the scheme is null) with a new
 // memory stream; or, when `refuse` is set, throws CError for every URI it serves. `onAsk`
 // (may be empty) runs before it answers.
-class CTestFactory : public CObject, public virtual IStreamFactory {
+class CTestFactory : public CStreamFactory {
 public:
   CTestFactory(std::string name, const wchar_t* scheme, std::vector<std::string>* log)
       : name(std::move(name)), scheme(scheme), log(log) {}
 
   P<IInStream> tryOpenInStream(const IURI& uri, int32_t) override { return answer(uri); }
-  P<IInStream> openInStream(const IURI& uri, int32_t s) override {
-    return found(tryOpenInStream(uri, s), uri);
-  }
   P<IResetableInStream> tryOpenResetableInStream(const IURI& uri, int32_t) override {
     return answer(uri);
-  }
-  P<IResetableInStream> openResetableInStream(const IURI& uri, int32_t s) override {
-    return found(tryOpenResetableInStream(uri, s), uri);
   }
   P<ISeekableInStream> tryOpenSeekableInStream(const IURI& uri, int32_t) override {
     return answer(uri);
   }
-  P<ISeekableInStream> openSeekableInStream(const IURI& uri, int32_t s) override {
-    return found(tryOpenSeekableInStream(uri, s), uri);
-  }
   P<IOutStream> tryOpenOutStream(const IURI& uri, int32_t, int32_t, bool) override {
     return answer(uri);
-  }
-  P<IOutStream> openOutStream(const IURI& uri, int32_t s, int32_t c, bool d) override {
-    return found(tryOpenOutStream(uri, s, c, d), uri);
   }
   P<IResetableOutStream> tryOpenResetableOutStream(const IURI& uri, int32_t, int32_t,
                                                    bool) override {
     return answer(uri);
   }
-  P<IResetableOutStream> openResetableOutStream(const IURI& uri, int32_t s, int32_t c,
-                                                bool d) override {
-    return found(tryOpenResetableOutStream(uri, s, c, d), uri);
-  }
   P<ISeekableOutStream> tryOpenSeekableOutStream(const IURI& uri, int32_t, int32_t, bool) override {
     return answer(uri);
-  }
-  P<ISeekableOutStream> openSeekableOutStream(const IURI& uri, int32_t s, int32_t c,
-                                              bool d) override {
-    return found(tryOpenSeekableOutStream(uri, s, c, d), uri);
   }
   P<IIOStream> tryOpenIOStream(const IURI& uri, int32_t, int32_t, bool) override {
     return answer(uri);
   }
-  P<IIOStream> openIOStream(const IURI& uri, int32_t s, int32_t c, bool d) override {
-    return found(tryOpenIOStream(uri, s, c, d), uri);
-  }
   P<IResetableIOStream> tryOpenResetableIOStream(const IURI& uri, int32_t, int32_t, bool) override {
     return answer(uri);
   }
-  P<IResetableIOStream> openResetableIOStream(const IURI& uri, int32_t s, int32_t c,
-                                              bool d) override {
-    return found(tryOpenResetableIOStream(uri, s, c, d), uri);
-  }
   P<ISeekableIOStream> tryOpenSeekableIOStream(const IURI& uri, int32_t, int32_t, bool) override {
     return answer(uri);
-  }
-  P<ISeekableIOStream> openSeekableIOStream(const IURI& uri, int32_t s, int32_t c,
-                                            bool d) override {
-    return found(tryOpenSeekableIOStream(uri, s, c, d), uri);
   }
 
   bool refuse = false;
   std::function<void()> onAsk;
 
 private:
-  template <class S>
-  static P<S> found(P<S> stream, const IURI& uri) {
-    if (!stream) throw CFileNotFoundError(uri);
-    return stream;
-  }
-
   P<CMemoryIOStream> answer(const IURI& uri) {
     if (log) log->push_back(name);
     if (onAsk) onAsk();

@@ -27,7 +27,7 @@
 #include "core/memory/IMemoryBlock.h"
 #include "core/memory/IMemoryManager.h"
 #include "core/registry/Services.h"
-#include "streams/IStreamFactory.h"
+#include "streams/CStreamFactory.h"
 #include "streams/IStreamManager.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/NativePaths.h"
@@ -641,70 +641,39 @@ class CFaultyStream : public ovra::CObject, public virtual ovra::ISeekableInStre
 
 // Serves "faulty:" URIs with one faulty stream; registered with the global stream manager
 // for the extent of a test.
-class CFaultyFactory : public ovra::CObject, public virtual ovra::IStreamFactory {
+class CFaultyFactory : public ovra::CStreamFactory {
  public:
   explicit CFaultyFactory(P<CFaultyStream> stream) : stream(stream) {}
 
   P<ovra::ISeekableInStream> tryOpenSeekableInStream(const ovra::IURI& uri, int32_t) override {
     return uri.isScheme(String("faulty")) ? P<ovra::ISeekableInStream>(stream) : nullptr;
   }
-  P<ovra::ISeekableInStream> openSeekableInStream(const ovra::IURI& uri, int32_t s) override {
-    return tryOpenSeekableInStream(uri, s);
-  }
   P<ovra::IInStream> tryOpenInStream(const ovra::IURI&, int32_t) override {
-    return nullptr;
-  }
-  P<ovra::IInStream> openInStream(const ovra::IURI&, int32_t) override {
     return nullptr;
   }
   P<ovra::IResetableInStream> tryOpenResetableInStream(const ovra::IURI&, int32_t) override {
     return nullptr;
   }
-  P<ovra::IResetableInStream> openResetableInStream(const ovra::IURI&, int32_t) override {
-    return nullptr;
-  }
   P<ovra::IOutStream> tryOpenOutStream(const ovra::IURI&, int32_t, int32_t, bool) override {
-    return nullptr;
-  }
-  P<ovra::IOutStream> openOutStream(const ovra::IURI&, int32_t, int32_t, bool) override {
     return nullptr;
   }
   P<ovra::IResetableOutStream> tryOpenResetableOutStream(const ovra::IURI&, int32_t, int32_t,
                                                          bool) override {
     return nullptr;
   }
-  P<ovra::IResetableOutStream> openResetableOutStream(const ovra::IURI&, int32_t, int32_t,
-                                                      bool) override {
-    return nullptr;
-  }
   P<ovra::ISeekableOutStream> tryOpenSeekableOutStream(const ovra::IURI&, int32_t, int32_t,
                                                        bool) override {
     return nullptr;
   }
-  P<ovra::ISeekableOutStream> openSeekableOutStream(const ovra::IURI&, int32_t, int32_t,
-                                                    bool) override {
-    return nullptr;
-  }
   P<ovra::IIOStream> tryOpenIOStream(const ovra::IURI&, int32_t, int32_t, bool) override {
-    return nullptr;
-  }
-  P<ovra::IIOStream> openIOStream(const ovra::IURI&, int32_t, int32_t, bool) override {
     return nullptr;
   }
   P<ovra::IResetableIOStream> tryOpenResetableIOStream(const ovra::IURI&, int32_t, int32_t,
                                                        bool) override {
     return nullptr;
   }
-  P<ovra::IResetableIOStream> openResetableIOStream(const ovra::IURI&, int32_t, int32_t,
-                                                    bool) override {
-    return nullptr;
-  }
   P<ovra::ISeekableIOStream> tryOpenSeekableIOStream(const ovra::IURI&, int32_t, int32_t,
                                                      bool) override {
-    return nullptr;
-  }
-  P<ovra::ISeekableIOStream> openSeekableIOStream(const ovra::IURI&, int32_t, int32_t,
-                                                  bool) override {
     return nullptr;
   }
 
