@@ -1,361 +1,171 @@
 #include "audio/samplerateconverter/ChannelConverters.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <initializer_list>
 
 namespace tvx2::samplerateconverter {
 
 using ovra::P;
 
-// Each loop walks the frames with `at`, the offset of the frame's samples from the
-// source pointers, and writes sample f of every plane.
+// A source channel in a plane's recipe, taken as it is or attenuated.
+struct ChannelTerm {
+  int8_t channel;
+  bool attenuate;
+};
 
-CMonoToMonoConverter::CMonoToMonoConverter() : CChannelConverter(1, 1, kDefaultAcmod) {}
+// How one destination plane is made: silence when it has no terms, else its first term
+// with each later one mixed in, in the order written (every mix saturates, so the order
+// counts).
+struct PlaneRecipe {
+  static constexpr int32_t kMaxTerms = 5;
 
-void CMonoToMonoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                   Planes d) const {
-  if (frames <= 0) return;
-  // Mono samples are contiguous: one run of bytes.
-  if (srcStride == 2) {
-    std::memcpy(d[0], s[0], static_cast<size_t>(frames) * 2);
-    return;
+  PlaneRecipe() = default;
+  PlaneRecipe(std::initializer_list<ChannelTerm> list) : count(static_cast<int32_t>(list.size())) {
+    std::copy(list.begin(), list.end(), terms.begin());
   }
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) d[0][f] = s[0][at];
-}
 
-CMonoToStereoConverter::CMonoToStereoConverter() : CChannelConverter(1, 2, kDefaultAcmod) {}
+  std::array<ChannelTerm, kMaxTerms> terms{};
+  int32_t count = 0;
+};
 
-void CMonoToStereoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                     Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[0][at];
+// A converter whose planes follow their recipes, one plane at a time.
+class CMappedChannelConverter : public CChannelConverter {
+public:
+  void convert(int32_t frames, Sources sources, int32_t srcStride, Planes planes) const override {
+    const int32_t step = srcStride / 2;
+    for (int32_t p = 0; p < getDstChannels(); ++p) {
+      const PlaneRecipe& recipe = recipes[p];
+      int16_t* plane = planes[p];
+      if (recipe.count == 0) {
+        std::fill_n(plane, std::max(frames, 0), int16_t(0));
+        continue;
+      }
+      const ChannelTerm first = recipe.terms[0];
+      for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
+        const int16_t sample = sources[first.channel][at];
+        int16_t value = first.attenuate ? attenuated(sample) : sample;
+        for (int32_t t = 1; t < recipe.count; ++t) {
+          const ChannelTerm term = recipe.terms[t];
+          value = mixed(value, sources[term.channel][at], term.attenuate);
+        }
+        plane[f] = value;
+      }
+    }
   }
-}
 
-CMonoTo3ChannelConverter::CMonoTo3ChannelConverter()
-    : CChannelConverter(1, 3, kDefaultAcmod) {}
-
-void CMonoTo3ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                       Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[2][f] = s[0][at];
-    d[0][f] = 0;
-    d[1][f] = 0;
+protected:
+  CMappedChannelConverter(int32_t srcChannels, int32_t acmod,
+                          std::initializer_list<PlaneRecipe> planes)
+      : CChannelConverter(srcChannels, static_cast<int32_t>(planes.size()), acmod) {
+    std::copy(planes.begin(), planes.end(), recipes.begin());
   }
-}
 
-CMonoTo6ChannelConverter::CMonoTo6ChannelConverter()
-    : CChannelConverter(1, 6, kDefaultAcmod) {}
+private:
+  std::array<PlaneRecipe, kMaxPlanes> recipes{};
+};
 
-void CMonoTo6ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                       Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[2][f] = s[0][at];
-    d[0][f] = 0;
-    d[1][f] = 0;
-    d[3][f] = 0;
-    d[4][f] = 0;
-    d[5][f] = 0;
+namespace {
+
+constexpr int32_t kDefault = CChannelConverter::kDefaultAcmod;
+
+// The terms of the table: channel c as it is, and attenuated.
+constexpr ChannelTerm s(int8_t c) { return {c, false}; }
+constexpr ChannelTerm h(int8_t c) { return {c, true}; }
+const PlaneRecipe silent;
+
+}  // namespace
+
+// One class per kind, each a row of the table: source channels, key, and the recipe of
+// every destination plane.
+#define TVX2_MAPPED_CONVERTER(name, srcChannels, acmod, ...)                        \
+  class name : public CMappedChannelConverter {                                   \
+  public:                                                                         \
+    name() : CMappedChannelConverter(srcChannels, acmod, {__VA_ARGS__}) {}        \
+  };
+
+// The plain copies of mono and stereo sources are the common cases: they keep their rows
+// but have loops of their own.
+class CMonoToMonoConverter : public CMappedChannelConverter {
+public:
+  CMonoToMonoConverter() : CMappedChannelConverter(1, kDefault, {{s(0)}}) {}
+  void convert(int32_t frames, Sources sources, int32_t srcStride, Planes planes) const override {
+    if (frames <= 0) return;
+    // Mono samples are contiguous: one run of bytes.
+    if (srcStride == 2) {
+      std::memcpy(planes[0], sources[0], static_cast<size_t>(frames) * 2);
+      return;
+    }
+    const int32_t step = srcStride / 2;
+    for (int32_t f = 0, at = 0; f < frames; ++f, at += step) planes[0][f] = sources[0][at];
   }
-}
+};
 
-CStereoToMonoConverter::CStereoToMonoConverter() : CChannelConverter(2, 1, kDefaultAcmod) {}
-
-void CStereoToMonoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                     Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step)
-    d[0][f] = mixed(s[0][at], s[1][at], false);
-}
-
-CStereoToStereoConverter::CStereoToStereoConverter()
-    : CChannelConverter(2, 2, kDefaultAcmod) {}
-
-void CStereoToStereoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                       Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[1][at];
+class CMonoToStereoConverter : public CMappedChannelConverter {
+public:
+  CMonoToStereoConverter() : CMappedChannelConverter(1, kDefault, {{s(0)}, {s(0)}}) {}
+  void convert(int32_t frames, Sources sources, int32_t srcStride, Planes planes) const override {
+    const int32_t step = srcStride / 2;
+    for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
+      planes[0][f] = sources[0][at];
+      planes[1][f] = sources[0][at];
+    }
   }
-}
+};
 
-CStereoTo3ChannelConverter::CStereoTo3ChannelConverter()
-    : CChannelConverter(2, 3, kDefaultAcmod) {}
+TVX2_MAPPED_CONVERTER(CMonoTo3ChannelConverter, 1, kDefault, silent, silent, {s(0)})
+TVX2_MAPPED_CONVERTER(CMonoTo6ChannelConverter, 1, kDefault, silent, silent, {s(0)}, silent,
+                      silent, silent)
+TVX2_MAPPED_CONVERTER(CStereoToMonoConverter, 2, kDefault, {s(0), s(1)})
 
-void CStereoTo3ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                         Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[1][at];
-    d[2][f] = 0;
+class CStereoToStereoConverter : public CMappedChannelConverter {
+public:
+  CStereoToStereoConverter() : CMappedChannelConverter(2, kDefault, {{s(0)}, {s(1)}}) {}
+  void convert(int32_t frames, Sources sources, int32_t srcStride, Planes planes) const override {
+    const int32_t step = srcStride / 2;
+    for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
+      planes[0][f] = sources[0][at];
+      planes[1][f] = sources[1][at];
+    }
   }
-}
+};
 
-CStereoTo6ChannelConverter::CStereoTo6ChannelConverter()
-    : CChannelConverter(2, 6, kDefaultAcmod) {}
+TVX2_MAPPED_CONVERTER(CStereoTo3ChannelConverter, 2, kDefault, {s(0)}, {s(1)}, silent)
+TVX2_MAPPED_CONVERTER(CStereoTo6ChannelConverter, 2, kDefault, {s(0)}, {s(1)}, silent, silent,
+                      silent, silent)
+TVX2_MAPPED_CONVERTER(C3ChannelToMonoConverter, 3, kDefault, {s(2), s(0), s(1)})
+TVX2_MAPPED_CONVERTER(C3ChannelToStereoConverter, 3, kDefault, {h(2), s(0)}, {h(2), s(1)})
+TVX2_MAPPED_CONVERTER(C3ChannelTo3ChannelConverter, 3, kDefault, {s(0)}, {s(1)}, {s(2)})
+TVX2_MAPPED_CONVERTER(C3ChannelTo6ChannelConverterAcmod4, 3, 4, {s(0)}, {s(1)}, silent, silent,
+                      {s(2)}, {s(2)})
+TVX2_MAPPED_CONVERTER(C3ChannelTo6ChannelConverter, 3, kDefault, {s(0)}, {s(1)}, {s(2)}, silent,
+                      silent, silent)
+TVX2_MAPPED_CONVERTER(C4ChannelToStereoConverterAcmod5, 4, 5, {s(0), h(2), h(3)},
+                      {s(1), h(2), h(3)})
+TVX2_MAPPED_CONVERTER(C4ChannelToStereoConverter, 4, kDefault, {s(0), h(2)}, {s(1), h(3)})
+TVX2_MAPPED_CONVERTER(C4ChannelTo4ChannelConverter, 4, kDefault, {s(0)}, {s(1)}, {s(2)}, {s(3)})
+TVX2_MAPPED_CONVERTER(C4ChannelTo6ChannelConverterAcmod6, 4, kDefault, {s(0)}, {s(1)}, silent,
+                      silent, {s(2)}, {s(3)})
+TVX2_MAPPED_CONVERTER(C4ChannelTo6ChannelConverter, 4, 5, {s(0)}, {s(1)}, {s(2)}, silent, {s(3)},
+                      {s(3)})
+TVX2_MAPPED_CONVERTER(C5ChannelToStereoConverter, 5, kDefault, {s(0), h(2), h(3)},
+                      {s(1), h(2), h(4)})
+TVX2_MAPPED_CONVERTER(C5ChannelTo6Converter, 5, kDefault, {s(0)}, {s(1)}, {s(2)}, silent, {s(3)},
+                      {s(4)})
+TVX2_MAPPED_CONVERTER(C6ChannelToMonoConverter, 6, kDefault, {s(2), s(0), s(1), s(4), s(5)})
+TVX2_MAPPED_CONVERTER(C6ChannelToStereoConverter, 6, kDefault, {s(0), h(2), h(4)},
+                      {s(1), h(2), h(5)})
+TVX2_MAPPED_CONVERTER(C6ChannelTo3ChannelConverter, 6, kDefault, {s(0), h(4)}, {s(1), h(5)},
+                      {s(2)})
+TVX2_MAPPED_CONVERTER(C6ChannelTo6ChannelConverter, 6, kDefault, {s(0)}, {s(1)}, {s(2)}, {s(3)},
+                      {s(4)}, {s(5)})
+TVX2_MAPPED_CONVERTER(C8ChannelToStereoConverter, 8, kDefault, {s(0), h(2), h(4)},
+                      {s(1), h(2), h(5)})
+TVX2_MAPPED_CONVERTER(C8ChannelTo6ChannelConverter, 8, kDefault, {s(0)}, {s(1)}, {s(2)}, {s(3)},
+                      {s(4), h(6)}, {s(5), h(7)})
 
-void CStereoTo6ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                         Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[1][at];
-    d[2][f] = 0;
-    d[3][f] = 0;
-    d[4][f] = 0;
-    d[5][f] = 0;
-  }
-}
-
-C3ChannelToMonoConverter::C3ChannelToMonoConverter()
-    : CChannelConverter(3, 1, kDefaultAcmod) {}
-
-void C3ChannelToMonoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                       Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    int16_t mono = s[2][at];
-    mono = mixed(mono, s[0][at], false);
-    d[0][f] = mixed(mono, s[1][at], false);
-  }
-}
-
-C3ChannelToStereoConverter::C3ChannelToStereoConverter()
-    : CChannelConverter(3, 2, kDefaultAcmod) {}
-
-void C3ChannelToStereoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                         Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    const int16_t centre = attenuated(s[2][at]);
-    d[0][f] = mixed(centre, s[0][at], false);
-    d[1][f] = mixed(centre, s[1][at], false);
-  }
-}
-
-C3ChannelTo3ChannelConverter::C3ChannelTo3ChannelConverter()
-    : CChannelConverter(3, 3, kDefaultAcmod) {}
-
-void C3ChannelTo3ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                           Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[1][at];
-    d[2][f] = s[2][at];
-  }
-}
-
-C3ChannelTo6ChannelConverterAcmod4::C3ChannelTo6ChannelConverterAcmod4()
-    : CChannelConverter(3, 6, 4) {}
-
-void C3ChannelTo6ChannelConverterAcmod4::convert(int32_t frames, Sources s,
-                                                 int32_t srcStride, Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[1][at];
-    d[2][f] = 0;
-    d[3][f] = 0;
-    d[4][f] = s[2][at];
-    d[5][f] = s[2][at];
-  }
-}
-
-C3ChannelTo6ChannelConverter::C3ChannelTo6ChannelConverter()
-    : CChannelConverter(3, 6, kDefaultAcmod) {}
-
-void C3ChannelTo6ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                           Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[1][at];
-    d[2][f] = s[2][at];
-    d[3][f] = 0;
-    d[4][f] = 0;
-    d[5][f] = 0;
-  }
-}
-
-C4ChannelToStereoConverterAcmod5::C4ChannelToStereoConverterAcmod5()
-    : CChannelConverter(4, 2, 5) {}
-
-void C4ChannelToStereoConverterAcmod5::convert(int32_t frames, Sources s, int32_t srcStride,
-                                               Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    int16_t left = s[0][at];
-    int16_t right = s[1][at];
-    left = mixed(left, s[2][at], true);
-    right = mixed(right, s[2][at], true);
-    left = mixed(left, s[3][at], true);
-    right = mixed(right, s[3][at], true);
-    d[0][f] = left;
-    d[1][f] = right;
-  }
-}
-
-C4ChannelToStereoConverter::C4ChannelToStereoConverter()
-    : CChannelConverter(4, 2, kDefaultAcmod) {}
-
-void C4ChannelToStereoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                         Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = mixed(s[0][at], s[2][at], true);
-    d[1][f] = mixed(s[1][at], s[3][at], true);
-  }
-}
-
-C4ChannelTo4ChannelConverter::C4ChannelTo4ChannelConverter()
-    : CChannelConverter(4, 4, kDefaultAcmod) {}
-
-void C4ChannelTo4ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                           Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step)
-    for (int32_t c = 0; c < 4; ++c) d[c][f] = s[c][at];
-}
-
-C4ChannelTo6ChannelConverterAcmod6::C4ChannelTo6ChannelConverterAcmod6()
-    : CChannelConverter(4, 6, kDefaultAcmod) {}
-
-void C4ChannelTo6ChannelConverterAcmod6::convert(int32_t frames, Sources s,
-                                                 int32_t srcStride, Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[1][at];
-    d[2][f] = 0;
-    d[3][f] = 0;
-    d[4][f] = s[2][at];
-    d[5][f] = s[3][at];
-  }
-}
-
-C4ChannelTo6ChannelConverter::C4ChannelTo6ChannelConverter() : CChannelConverter(4, 6, 5) {}
-
-void C4ChannelTo6ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                           Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[1][at];
-    d[2][f] = s[2][at];
-    d[3][f] = 0;
-    d[4][f] = s[3][at];
-    d[5][f] = s[3][at];
-  }
-}
-
-C5ChannelToStereoConverter::C5ChannelToStereoConverter()
-    : CChannelConverter(5, 2, kDefaultAcmod) {}
-
-void C5ChannelToStereoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                         Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = mixed(mixed(s[0][at], s[2][at], true), s[3][at], true);
-    d[1][f] = mixed(mixed(s[1][at], s[2][at], true), s[4][at], true);
-  }
-}
-
-C5ChannelTo6Converter::C5ChannelTo6Converter() : CChannelConverter(5, 6, kDefaultAcmod) {}
-
-void C5ChannelTo6Converter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                    Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = s[0][at];
-    d[1][f] = s[1][at];
-    d[2][f] = s[2][at];
-    d[3][f] = 0;
-    d[4][f] = s[3][at];
-    d[5][f] = s[4][at];
-  }
-}
-
-C6ChannelToMonoConverter::C6ChannelToMonoConverter()
-    : CChannelConverter(6, 1, kDefaultAcmod) {}
-
-void C6ChannelToMonoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                       Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    int16_t mono = s[2][at];
-    mono = mixed(mono, s[0][at], false);
-    mono = mixed(mono, s[1][at], false);
-    mono = mixed(mono, s[4][at], false);
-    d[0][f] = mixed(mono, s[5][at], false);
-  }
-}
-
-C6ChannelToStereoConverter::C6ChannelToStereoConverter()
-    : CChannelConverter(6, 2, kDefaultAcmod) {}
-
-void C6ChannelToStereoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                         Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = mixed(mixed(s[0][at], s[2][at], true), s[4][at], true);
-    d[1][f] = mixed(mixed(s[1][at], s[2][at], true), s[5][at], true);
-  }
-}
-
-C6ChannelTo3ChannelConverter::C6ChannelTo3ChannelConverter()
-    : CChannelConverter(6, 3, kDefaultAcmod) {}
-
-void C6ChannelTo3ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                           Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = mixed(s[0][at], s[4][at], true);
-    d[1][f] = mixed(s[1][at], s[5][at], true);
-    d[2][f] = s[2][at];
-  }
-}
-
-C6ChannelTo6ChannelConverter::C6ChannelTo6ChannelConverter()
-    : CChannelConverter(6, 6, kDefaultAcmod) {}
-
-void C6ChannelTo6ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                           Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step)
-    for (int32_t c = 0; c < 6; ++c) d[c][f] = s[c][at];
-}
-
-C8ChannelToStereoConverter::C8ChannelToStereoConverter()
-    : CChannelConverter(8, 2, kDefaultAcmod) {}
-
-void C8ChannelToStereoConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                         Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    d[0][f] = mixed(mixed(s[0][at], s[2][at], true), s[4][at], true);
-    d[1][f] = mixed(mixed(s[1][at], s[2][at], true), s[5][at], true);
-  }
-}
-
-C8ChannelTo6ChannelConverter::C8ChannelTo6ChannelConverter()
-    : CChannelConverter(8, 6, kDefaultAcmod) {}
-
-void C8ChannelTo6ChannelConverter::convert(int32_t frames, Sources s, int32_t srcStride,
-                                           Planes d) const {
-  const int32_t step = srcStride / 2;
-  for (int32_t f = 0, at = 0; f < frames; ++f, at += step) {
-    for (int32_t c = 0; c < 6; ++c) d[c][f] = s[c][at];
-    d[4][f] = mixed(d[4][f], s[6][at], true);
-    d[5][f] = mixed(d[5][f], s[7][at], true);
-  }
-}
+#undef TVX2_MAPPED_CONVERTER
 
 std::vector<P<CChannelConverter>> createChannelConverters() {
   std::vector<P<CChannelConverter>> converters;
