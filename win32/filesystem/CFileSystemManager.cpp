@@ -18,6 +18,7 @@
 #include "text/CStringFormat.h"
 #include "win32/filesystem/CFileTimes.h"
 #include "win32/filesystem/copyStream.h"
+#include "win32/filesystem/FolderNames.h"
 #include "win32/filesystem/NestedPaths.h"
 #include "win32/system/ISystem.h"
 
@@ -263,6 +264,14 @@ void CFileSystemManager::moveFile(const IURI& source, const IURI& destination, b
 void CFileSystemManager::moveFolder(const IURI& source, const IURI& destination,
                                     bool overwrite) {
   checkFolderURIs(source, destination);
+  // A new letter case of the folder's own name is a rename: a copy would meet the folder.
+  if (win32::isCaseOnlyRename(source, destination)) {
+    if (!win32::renameThroughSibling(source, destination)) {
+      throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
+                     "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
+    }
+    return;
+  }
   // Copying a folder into itself would not end; replacing its ancestor would delete it.
   if (win32::areURIsNested(source, destination)) {
     throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
