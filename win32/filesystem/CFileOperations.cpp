@@ -15,6 +15,7 @@
 #include "core/errors/localize.h"
 #include "core/win32/Win32Error.h"
 #include "core/win32/WindowsVersion.h"
+#include "streams/win32/FileReplacement.h"
 #include "text/CStringFormat.h"
 #include "win32/filesystem/IProgressListener.h"
 
@@ -102,10 +103,52 @@ private:
   Closer closer;
 };
 
+// What the progress routine of a copy works with.
+struct CopyProgress {
+  IProgressListener* listener;
+  // What the listener threw: it must not unwind through Windows's copy, so the routine
+  // stops the copy and the exception passes once the copy has returned.
+  std::exception_ptr failure;
+};
+
+DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER transferred,
+                                   LARGE_INTEGER /*streamSize*/,
+                                   LARGE_INTEGER /*streamTransferred*/, DWORD /*stream*/,
+                                   DWORD /*reason*/, HANDLE /*source*/, HANDLE /*destination*/,
+                                   LPVOID data) {
+  CopyProgress* progress = static_cast<CopyProgress*>(data);
+  try {
+    return progress->listener->onProgress(transferred.QuadPart, totalSize.QuadPart)
+               ? PROGRESS_CONTINUE
+               : PROGRESS_CANCEL;
+  } catch (...) {
+    progress->failure = std::current_exception();
+    return PROGRESS_CANCEL;
+  }
+}
+
+// The probe's routine: notes that it was called and stops the copy.
+DWORD CALLBACK stopAtOnce(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD,
+                          DWORD, HANDLE, HANDLE, LPVOID data) {
+  *static_cast<bool*>(data) = true;
+  return PROGRESS_CANCEL;
+}
+
+// Deletes a file of the copy's own, read-only or not, on the way out of a failure.
+void removeQuietly(const String& path) {
+  const String wide = toWCharString(path);
+  SetFileAttributesW(wideOf(wide), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(wideOf(wide));
+}
+
+constexpr int kNotAsked = 0;
+constexpr int kDriven = 1;
+constexpr int kNotDriven = 2;
+
 }  // namespace
 
 CFileOperations::CFileOperations(P<IPathes> pathConverter, BOOL* cancelCopies)
-    : pathConverter(pathConverter), cancelCopies(cancelCopies) {}
+    : pathConverter(pathConverter), cancelCopies(cancelCopies), progressDriven(kNotAsked) {}
 
 void CFileOperations::copyFile(const IURI& source, const IURI& destination, bool overwrite,
                                IProgressListener* listener) {
@@ -119,13 +162,42 @@ void CFileOperations::copyFile(const IURI& source, const IURI& destination, bool
   const String from = nativePathOf(source, "CFileSystem::copyFile");
   const String to = nativePathOf(destination, "CFileSystem::copyFile");
   if (from->isNull() || to->isNull()) throw CInvalidArgError(none, none, nullptr, nullptr);
-  if (listener) {
-    P<IProgressListener> held(listener);
-    copyWithProgress(from, to, overwrite, listener, source, destination);
+  const P<IProgressListener> held(listener);
+  if (!overwrite) {
+    copyToNewFile(from, to, listener, source, destination);
     return;
   }
-  if (!CopyFileW(wideOf(toWCharString(from)), wideOf(toWCharString(to)), overwrite ? FALSE : TRUE)) {
-    throwCopyError(source, destination, GetLastError());
+  // The source stays open, sharing no writes, until the copy is in place: it cannot
+  // change meanwhile, and a destination that is the source itself cannot be written.
+  HANDLE in = CreateFileW(wideOf(toWCharString(from)), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) throwCopyError(source, destination, GetLastError());
+  CHandleGuard closingIn(in, CloseHandle);
+  // A destination that Windows's own copy could not overwrite (read-only, held open, the
+  // source itself) is refused before anything is copied.
+  const String toWide = toWCharString(to);
+  const DWORD attributes = GetFileAttributesW(wideOf(toWide));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    throwCopyError(source, destination, ERROR_ACCESS_DENIED);
+  }
+  HANDLE old = CreateFileW(wideOf(toWide), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  const DWORD oldError = old == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  if (old != INVALID_HANDLE_VALUE) CloseHandle(old);
+  if (oldError != ERROR_SUCCESS && oldError != ERROR_FILE_NOT_FOUND) {
+    throwCopyError(source, destination, oldError);
+  }
+  const P<IURI> sibling = temporarySiblingOf(destination);
+  const String part = pathConverter->uriToNativePath(*sibling, false);
+  try {
+    if (copyToNewFile(from, part, listener, source, destination)) {
+      replaceFile(destination, *sibling);
+      return;
+    }
+  } catch (...) {
+    removeQuietly(part);
+    throw;
   }
 }
 
@@ -198,29 +270,16 @@ bool CFileOperations::deleteFolderPath(const String& path) {
 }
 
 bool CFileOperations::deleteFolderTreePath(const String& folderPath) {
-  const String path = endsWithSeparator(folderPath) ? folderPath : folderPath + L"\\";
-  // A folder that is itself a link goes alone: its target is not part of the tree.
-  const DWORD attributes = GetFileAttributesW(wideOf(toWCharString(path)));
-  if (attributes != INVALID_FILE_ATTRIBUTES && isLink(path, attributes)) {
-    return removeLink(path, true);
+  return deleteTree(folderPath, false);
+}
+
+bool CFileOperations::deleteFolderTreeLeniently(const String& folderPath) noexcept {
+  try {
+    return deleteTree(folderPath, true);
+  } catch (...) {
+    // Only memory could run out here: what is left stays.
+    return false;
   }
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW(wideOf(toWCharString(path + L"*")), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    CHandleGuard closing(search, FindClose);
-    do {
-      const String name = String::copyOf(entry.cFileName);
-      const String child = path + name;
-      if (isLink(child, entry.dwFileAttributes)) {
-        removeLink(child, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-      } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (name != String(L".") && name != String(L"..")) deleteFolderTreePath(child + L"\\");
-      } else {
-        deleteFile(*pathConverter->nativePathToURI(child), false);
-      }
-    } while (FindNextFileW(search, &entry));
-  }
-  return deleteFolderPath(path);
 }
 
 bool CFileOperations::shellDelete(const IURI& uri) {
@@ -281,12 +340,49 @@ String CFileOperations::nativePathOf(const IURI& uri, const char* method) const 
   return path;
 }
 
-void CFileOperations::copyWithProgress(const String& source, const String& destination,
-                                       bool overwrite, IProgressListener* listener,
-                                       const IURI& sourceURI, const IURI& destinationURI) {
+BOOL CFileOperations::copyFileEx(const wchar_t* source, const wchar_t* destination,
+                                 LPPROGRESS_ROUTINE progress, void* data, BOOL* cancel,
+                                 DWORD flags) {
+  return CopyFileExW(source, destination, progress, data, cancel, flags);
+}
+
+bool CFileOperations::copyToNewFile(const String& source, const String& destination,
+                                    IProgressListener* listener, const IURI& sourceURI,
+                                    const IURI& destinationURI) {
+  if (!listener) {
+    if (!CopyFileW(wideOf(toWCharString(source)), wideOf(toWCharString(destination)), TRUE)) {
+      throwCopyError(sourceURI, destinationURI, GetLastError());
+    }
+    return true;
+  }
+  if (copyFileExDrivesProgress()) {
+    return copyWithProgressRoutine(source, destination, listener, sourceURI, destinationURI);
+  }
+  return copyInBlocks(source, destination, listener, sourceURI, destinationURI);
+}
+
+bool CFileOperations::copyWithProgressRoutine(const String& source, const String& destination,
+                                              IProgressListener* listener,
+                                              const IURI& sourceURI,
+                                              const IURI& destinationURI) {
+  CopyProgress progress{listener, nullptr};
+  // The destination is new: Windows deletes it itself when the copy stops or fails.
+  if (copyFileEx(wideOf(toWCharString(source)), wideOf(toWCharString(destination)),
+                 copyProgressRoutine, &progress, cancelCopies,
+                 COPY_FILE_ALLOW_DECRYPTED_DESTINATION | COPY_FILE_FAIL_IF_EXISTS)) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  if (progress.failure) std::rethrow_exception(progress.failure);
+  if (error == ERROR_REQUEST_ABORTED) return false;
+  throwCopyError(sourceURI, destinationURI, error);
+}
+
+bool CFileOperations::copyInBlocks(const String& source, const String& destination,
+                                   IProgressListener* listener, const IURI& sourceURI,
+                                   const IURI& destinationURI) {
   // The source is open, sharing no writes, before the destination is made: a missing
-  // source leaves the destination alone, and a destination that is the source itself
-  // cannot be opened for writing.
+  // source leaves the destination alone.
   HANDLE in = CreateFileW(wideOf(toWCharString(source)), GENERIC_READ, FILE_SHARE_READ, nullptr,
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (in == INVALID_HANDLE_VALUE) throwCopyError(sourceURI, destinationURI, GetLastError());
@@ -298,8 +394,7 @@ void CFileOperations::copyWithProgress(const String& source, const String& desti
   const DWORD kept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   const String to = toWCharString(destination);
-  HANDLE out = CreateFileW(wideOf(to), GENERIC_WRITE, 0, nullptr,
-                           overwrite ? CREATE_ALWAYS : CREATE_NEW,
+  HANDLE out = CreateFileW(wideOf(to), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            (information.dwFileAttributes & kept) | FILE_ATTRIBUTE_ARCHIVE, nullptr);
   if (out == INVALID_HANDLE_VALUE) throwCopyError(sourceURI, destinationURI, GetLastError());
   CHandleGuard closingOut(out, CloseHandle);
@@ -326,7 +421,7 @@ void CFileOperations::copyWithProgress(const String& source, const String& desti
       going = listener->onProgress(done, total);
     }
   } catch (...) {
-    // Neither a failed nor a cancelled copy leaves a partial destination behind.
+    // The file is the copy's own: neither a failed nor a stopped copy leaves it behind.
     closingOut.close();
     DeleteFileW(wideOf(to));
     throw;
@@ -334,7 +429,7 @@ void CFileOperations::copyWithProgress(const String& source, const String& desti
   if (!going || *cancelCopies) {
     closingOut.close();
     DeleteFileW(wideOf(to));
-    return;
+    return false;
   }
   // As CopyFileW: the source's last write time, and its read-only flag once written.
   SetFileTime(out, nullptr, nullptr, &information.ftLastWriteTime);
@@ -343,6 +438,95 @@ void CFileOperations::copyWithProgress(const String& source, const String& desti
     SetFileAttributesW(wideOf(to), (information.dwFileAttributes & kept) |
                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
   }
+  return true;
+}
+
+bool CFileOperations::copyFileExDrivesProgress() {
+  int known = progressDriven.load();
+  if (known == kNotAsked) {
+    known = probeCopyFileEx() ? kDriven : kNotDriven;
+    progressDriven.store(known);
+  }
+  return known == kDriven;
+}
+
+bool CFileOperations::probeCopyFileEx() {
+  // Windows calls the routine before it copies anything and, told to stop, fails with
+  // ERROR_REQUEST_ABORTED; a system that never calls it, or copies all the same, does
+  // not drive it. Where no probe can be made the system is taken at its word.
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return true;
+  wchar_t source[MAX_PATH];
+  wchar_t destination[MAX_PATH];
+  if (!GetTempFileNameW(folder, L"cpy", 0, source)) return true;
+  if (!GetTempFileNameW(folder, L"cpy", 0, destination)) {
+    DeleteFileW(source);
+    return true;
+  }
+  DeleteFileW(destination);
+  HANDLE file = CreateFileW(source, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+  DWORD written = 0;
+  const bool made = file != INVALID_HANDLE_VALUE && WriteFile(file, "x", 1, &written, nullptr) &&
+                    written == 1;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  bool called = false;
+  const bool copied =
+      made && copyFileEx(source, destination, stopAtOnce, &called, nullptr,
+                         COPY_FILE_FAIL_IF_EXISTS) != FALSE;
+  const DWORD error = GetLastError();
+  DeleteFileW(source);
+  DeleteFileW(destination);
+  if (!made) return true;
+  return called && !copied && error == ERROR_REQUEST_ABORTED;
+}
+
+bool CFileOperations::deleteTree(const String& folderPath, bool lenient) {
+  const String path = endsWithSeparator(folderPath) ? folderPath : folderPath + L"\\";
+  // A failure ends a strict walk and reaches the caller; a lenient one goes on past it.
+  const auto attempt = [lenient](auto remove) {
+    if (!lenient) {
+      remove();
+      return;
+    }
+    try {
+      remove();
+    } catch (const CError&) {
+      // What cannot go stays; the rest goes.
+    }
+  };
+  const auto result = [lenient, &path](bool removed) {
+    return lenient ? GetFileAttributesW(wideOf(toWCharString(path))) == INVALID_FILE_ATTRIBUTES
+                   : removed;
+  };
+  // A folder that is itself a link goes alone: its target is not part of the tree.
+  const DWORD attributes = GetFileAttributesW(wideOf(toWCharString(path)));
+  bool removed = false;
+  if (attributes != INVALID_FILE_ATTRIBUTES && isLink(path, attributes)) {
+    attempt([&] { removed = removeLink(path, true); });
+    return result(removed);
+  }
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(wideOf(toWCharString(path + L"*")), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    CHandleGuard closing(search, FindClose);
+    do {
+      const String name = String::copyOf(entry.cFileName);
+      const String child = path + name;
+      if (isLink(child, entry.dwFileAttributes)) {
+        const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        attempt([&] { removeLink(child, folder); });
+      } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (name != String(L".") && name != String(L"..")) {
+          attempt([&] { deleteTree(child + L"\\", lenient); });
+        }
+      } else {
+        attempt([&] { deleteFile(*pathConverter->nativePathToURI(child), false); });
+      }
+    } while (FindNextFileW(search, &entry));
+  }
+  attempt([&] { removed = deleteFolderPath(path); });
+  return result(removed);
 }
 
 }  // namespace ovra::win32

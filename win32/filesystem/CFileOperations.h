@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "core/object/CObject.h"
 #include "core/object/P.h"
 #include "streams/IURI.h"
@@ -28,15 +30,21 @@ public:
   // it is TRUE stops.
   CFileOperations(P<IPathes> pathConverter, BOOL* cancelCopies);
 
-  // Copies one file between two "file" URIs. Without a listener CopyFileW does it; with
-  // one the file is copied in blocks, the listener hearing (done, total) before the
-  // first and after each, and a false answer or the cancel flag stops the copy, deletes
-  // the partial destination and returns normally. Throws CInvalidArgError for an empty
-  // or folder URI, a path that cannot be converted or one with wildcards;
+  // Copies one file between two "file" URIs. With overwrite the copy is written to a
+  // temporary sibling of the destination, which takes the destination's place only once
+  // it is whole: a stopped or failed copy leaves an existing destination as it was.
+  // Without a listener CopyFileW copies; with one CopyFileExW, whose progress routine
+  // tells the listener (done, total); where the system's CopyFileExW does not drive that
+  // routine, the file is copied in blocks, the listener hearing (done, total) before the
+  // first and after each. A false answer or the cancel flag stops the copy, which leaves
+  // no partial file and returns normally. Throws CInvalidArgError for an empty or folder
+  // URI, a path that cannot be converted or one with wildcards;
   // CMethodNotImplementedError ("CFileSystem::copyFile") when either URI's scheme is not
   // "file"; CFileError "Error copying file '%SRC%' to '%DEST%' (%MSG%)." when Windows
-  // fails (also when the destination exists and overwrite is false); what the
-  // listener throws, after the partial destination is deleted.
+  // fails (also when the destination exists and overwrite is false, and, with
+  // overwrite, when it is read-only, held open or the source itself); CError "The file
+  // '%FILE%' cannot be replaced: %ERRORDESC%" when the whole copy cannot take the
+  // destination's place; and what the listener throws.
   void copyFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener);
   // Deletes a file for good (a read-only one too) or, undoable, to the recycle bin.
@@ -64,6 +72,10 @@ public:
   bool deleteFilePath(const String& path);
   bool deleteFolderPath(const String& path);
   bool deleteFolderTreePath(const String& path);
+  // The deletion of deleteFolderTreePath that goes on past what cannot be deleted (a file
+  // held open): that stays, with the folders that hold it, and everything else goes.
+  // True when nothing is left. Raises nothing.
+  bool deleteFolderTreeLeniently(const String& path) noexcept;
   // Moves the file or folder to the recycle bin; false when it was not there. Throws as
   // deleteFile with undoable true, with the message "Error deleting the file '%FILE%'
   // (shell error %d)."
@@ -75,19 +87,43 @@ protected:
   virtual bool isLink(const String& path, DWORD attributes);
   // Removes the link itself; `folder` for a link that Windows lists as a folder.
   virtual bool removeLink(const String& path, bool folder);
+  // CopyFileExW, which the copies with a listener call; a stand-in may take its place
+  // where the system's own cannot show what Windows does.
+  virtual BOOL copyFileEx(const wchar_t* source, const wchar_t* destination,
+                          LPPROGRESS_ROUTINE progress, void* data, BOOL* cancel, DWORD flags);
 
 private:
   // The native path of a "file" URI (or of one without scheme). Throws
   // CInvalidArgError naming `method` for a path with wildcards, and what the path
   // converter throws.
   String nativePathOf(const IURI& uri, const char* method) const;
-  // The block copy of copyFile with a listener, on native paths.
-  void copyWithProgress(const String& source, const String& destination, bool overwrite,
-                        IProgressListener* listener, const IURI& sourceURI,
-                        const IURI& destinationURI);
+  // Copies the file to `destination`, which must not exist yet, as copyFile describes
+  // for the listener; false when the copy was stopped. A failed copy leaves no
+  // destination behind. Throws the errors of copyFile.
+  bool copyToNewFile(const String& source, const String& destination,
+                     IProgressListener* listener, const IURI& sourceURI,
+                     const IURI& destinationURI);
+  // The copy through copyFileEx and its progress routine.
+  bool copyWithProgressRoutine(const String& source, const String& destination,
+                               IProgressListener* listener, const IURI& sourceURI,
+                               const IURI& destinationURI);
+  // The block copy where copyFileEx does not drive its progress routine.
+  bool copyInBlocks(const String& source, const String& destination,
+                    IProgressListener* listener, const IURI& sourceURI,
+                    const IURI& destinationURI);
+  // Whether copyFileEx calls its progress routine and stops when the routine says so.
+  // Found out at the first copy that needs it.
+  bool copyFileExDrivesProgress();
+  // Copies a small file in the temporary folder through copyFileEx with a routine that
+  // stops the copy at its first call.
+  bool probeCopyFileEx();
+  // The tree walk of the two tree deletions; `lenient` goes on past failures.
+  bool deleteTree(const String& folderPath, bool lenient);
 
   P<IPathes> pathConverter;
   BOOL* cancelCopies;
+  // What copyFileExDrivesProgress found: 0 not asked yet, 1 yes, 2 no.
+  std::atomic<int> progressDriven;
 };
 
 }  // namespace ovra::win32

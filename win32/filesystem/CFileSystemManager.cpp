@@ -18,6 +18,7 @@
 #include "text/CStringFormat.h"
 #include "win32/filesystem/CFileTimes.h"
 #include "win32/filesystem/copyStream.h"
+#include "win32/filesystem/FolderNames.h"
 #include "win32/filesystem/IFileObjectCursor.h"
 #include "win32/filesystem/NestedPaths.h"
 #include "win32/system/ISystem.h"
@@ -293,6 +294,14 @@ void CFileSystemManager::moveFolder(const IURI& source, const IURI& destination,
                                     bool overwrite) {
   checkFolderURIs(source, destination);
   const P<IURI> from = walkedFormOf(source);
+  // A new letter case of the folder's own name is a rename: a copy would meet the folder.
+  if (win32::isCaseOnlyRename(*from, destination)) {
+    if (!win32::renameThroughSibling(*from, destination)) {
+      throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
+                     "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
+    }
+    return;
+  }
   // Copying a folder into itself would not end; replacing its ancestor would delete it.
   if (win32::areURIsNested(*from, destination) || win32::areURIsNested(source, destination)) {
     throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",

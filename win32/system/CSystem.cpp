@@ -31,6 +31,7 @@
 #include "core/win32/ModuleInstance.h"
 #include "core/win32/Win32Error.h"
 #include "core/win32/WindowsVersion.h"
+#include "core/win32/outputDebugString.h"
 #include "streams/IInStream.h"
 #include "streams/IOutStream.h"
 #include "streams/manager/OpenStream.h"
@@ -39,10 +40,12 @@
 #include "streams/win32/CRegistryValueStore.h"
 #include "streams/win32/NativePaths.h"
 #include "text/CStringFormat.h"
+#include "win32/filesystem/CFileOperations.h"
 #include "win32/filesystem/CFileSystem.h"
 #include "win32/filesystem/CFileTimes_win.h"
 #include "win32/filesystem/CItemIDList.h"
 #include "win32/filesystem/files/FindEntry.h"
+#include "win32/filesystem/FolderNames.h"
 #include "win32/filesystem/IFileObject.h"
 #include "win32/filesystem/IFileSystemManager.h"
 #include "win32/filesystem/IProgressListener.h"
@@ -190,6 +193,52 @@ void requireLocalFile(const IURI& uri, const String& path) {
   const bool underDrive = ((first >= L'A' && first <= L'Z') || (first >= L'a' && first <= L'z')) &&
                           path->charAt(1) == L':' && path->charAt(2) == L'\\';
   if (!rooted && !underDrive) throw CURIFormatError(&uri);
+}
+
+// Hands a move's progress to its listener and remembers whether it said to stop.
+class CStopRecorder : public CObject, public virtual IProgressListener {
+public:
+  explicit CStopRecorder(IProgressListener* listener) : listener(listener) {}
+
+  bool onProgress(int64_t done, int64_t total) override {
+    return noted(listener->onProgress(done, total));
+  }
+  bool onFileProgress(const String& name, int64_t done, int64_t total) override {
+    return noted(listener->onFileProgress(name, done, total));
+  }
+
+  bool stopped = false;
+
+private:
+  bool noted(bool going) {
+    stopped = stopped || !going;
+    return going;
+  }
+
+  P<IProgressListener> listener;
+};
+
+// A move to another volume, which Windows makes by a copy and a deletion of the source:
+// here the copy is one of the file system's, which tells the listener its progress
+// and replaces a destination only once it is whole. False when the listener stopped
+// the copy; the source then stays. A source that cannot be deleted after the copy
+// stays, as Windows leaves it, and the debugger output tells. Throws what the copy
+// throws.
+bool moveAcrossVolumes(IFileSystem& files, const IURI& source, const IURI& destination,
+                       bool overwrite, IProgressListener* listener) {
+  const P<CStopRecorder> recorder =
+      listener ? P<CStopRecorder>::adopt(new CStopRecorder(listener)) : P<CStopRecorder>();
+  files.copyFile(source, destination, overwrite, recorder.get());
+  if (recorder && recorder->stopped) return false;
+  try {
+    files.deleteFile(source, false);
+  } catch (const CError&) {
+    String text;
+    const String line = String("CSystem::moveFile -> the source '") + source.toString(text) +
+                        L"' could not be deleted\n";
+    outputDebugString(wideData(toWCharString(line)));
+  }
+  return true;
 }
 
 // The bytes of a list's items, its terminator left out; the list is well formed.
@@ -712,11 +761,20 @@ void CSystem::moveFile(const IURI& source, const IURI& destination, bool overwri
   const int64_t size = getFileSize(source);
   const String from = nativePathOrThrow(source);
   const String to = nativePathOrThrow(destination);
-  if (listener) listener->onProgress(0, size);
+  const char* key = "ovra.CSystem.MoveFileFailed";
+  const char* text = "Error moving file '%SRC%' to '%DEST%'.";
+  // Told to stop, the move leaves the source where it is, as a stopped copy does.
+  if (listener && !listener->onProgress(0, size)) return;
+  if (isCaseOnlyRename(from, to)) {
+    if (!renameThroughSibling(from, to)) throwMoveError(key, text, source, destination);
+    if (listener) listener->onProgress(size, size);
+    return;
+  }
   // Replacing renames over the old file, which goes only once the new one is in place.
-  const DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+  const DWORD flags = overwrite ? MOVEFILE_REPLACE_EXISTING : 0;
   bool moved = MoveFileExW(wideOf(from).c_str(), wideOf(to).c_str(), flags) != FALSE;
-  if (!moved && overwrite && GetLastError() == ERROR_ACCESS_DENIED) {
+  const DWORD error = moved ? ERROR_SUCCESS : GetLastError();
+  if (!moved && overwrite && error == ERROR_ACCESS_DENIED) {
     // A read-only file is replaced as well; it keeps its flag when the move fails.
     const DWORD attributes = GetFileAttributesW(wideOf(to).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
@@ -726,10 +784,15 @@ void CSystem::moveFile(const IURI& source, const IURI& destination, bool overwri
       if (!moved) SetFileAttributesW(wideOf(to).c_str(), attributes);
     }
   }
-  if (!moved) {
-    throwMoveError("ovra.CSystem.MoveFileFailed", "Error moving file '%SRC%' to '%DEST%'.", source,
-                   destination);
+  if (!moved && error == ERROR_NOT_SAME_DEVICE) {
+    try {
+      if (!moveAcrossVolumes(*ownFileSystem, source, destination, overwrite, listener)) return;
+    } catch (const CFileError&) {
+      throwMoveError(key, text, source, destination);
+    }
+    moved = true;
   }
+  if (!moved) throwMoveError(key, text, source, destination);
   if (listener) listener->onProgress(size, size);
 }
 
@@ -746,6 +809,11 @@ void CSystem::moveFolder(const IURI& source, const IURI& destination, bool overw
   const char* text = "Error moving folder '%SRC%' to '%DEST%'.";
   const String from = nativePathOrThrow(source);
   const String to = nativePathOrThrow(destination);
+  // A new letter case of its own name is a rename, whatever overwrite says.
+  if (isCaseOnlyRename(from, to)) {
+    if (!renameThroughSibling(from, to)) throwMoveError(key, text, source, destination);
+    return;
+  }
   // A folder cannot go into itself, and replacing its own ancestor would delete it.
   if (arePathsNested(from, to)) throwMoveError(key, text, source, destination);
   if (MoveFileW(wideOf(from).c_str(), wideOf(to).c_str())) return;
@@ -772,7 +840,15 @@ void CSystem::moveFolder(const IURI& source, const IURI& destination, bool overw
     MoveFileW(wideOf(aside).c_str(), wideOf(destinationPath).c_str());
     throwMoveError(key, text, source, destination);
   }
-  deleteFolderTree(*nativePathToURI(aside + L"\\"));
+  // The move is done. What of the old folder will not go (a file in it held open) stays
+  // under its aside name, which the debugger output tells.
+  BOOL noCancel = FALSE;
+  CFileOperations oldFolder(pathConverter, &noCancel);
+  if (!oldFolder.deleteFolderTreeLeniently(aside)) {
+    outputDebugString(wideOf(String("CSystem::moveFolder -> the old folder '") + aside +
+                             L"' could not be deleted entirely\n")
+                          .c_str());
+  }
 }
 
 void CSystem::copyFile(const IURI& source, const IURI& destination, bool overwrite,
@@ -788,9 +864,12 @@ void CSystem::copyFile(const IURI& source, const IURI& destination, bool overwri
   copyFile(source, destination, overwrite, nullptr);
 }
 
-P<IURI> CSystem::copyToLocalFile(const IURI& folder, const IURI& uri,
+P<IURI> CSystem::copyToLocalFile(const IURI& folderURI, const IURI& uri,
                                  IProgressListener* listener) {
   if (uri.getScheme() == String(L"file")) return createURI(uri);
+  // A folder URI without its final "/" names the folder all the same: the copy goes in.
+  const P<IURI> inside = asFolderURI(folderURI);
+  const IURI& folder = *inside;
   const P<CMersenneTwisterRandomNumberGenerator> numbers =
       CMersenneTwisterRandomNumberGenerator::create();
   getSystem()->createFolder(folder, false);

@@ -150,28 +150,34 @@ public:
   int64_t getFileSize(const IURI& uri) override;
   P<IFileInformation> getFileInformation(const IURI& uri) override;
   // Renames the file, over an existing one (a read-only one too) when overwrite is
-  // true; the listener hears (0, size) before and (size, size) after. Throws
-  // CFileNotFoundError for a missing source, CInvalidArgError for a URI without a
-  // path, CFileError "Error moving file '%SRC%' to '%DEST%'." when Windows refuses.
+  // true, also to a new letter case of its name. To another volume the file is copied
+  // as copyFile copies it, the listener hearing the copy's progress too, and the source
+  // is deleted once the copy is whole; a source that cannot be deleted then stays, as
+  // Windows leaves it, and the debugger output names it. The listener hears (0, size)
+  // before and (size, size) after; a false answer stops the move and leaves the source
+  // where it was. Throws CFileNotFoundError for a missing source, CInvalidArgError for
+  // a URI without a path, CFileError "Error moving file '%SRC%' to '%DEST%'." when
+  // Windows refuses, and what the listener throws.
   void moveFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener) override;
   void moveFile(const IURI& source, const IURI& destination, bool overwrite) override;
-  // Renames the folder; an existing destination, when overwrite is true, steps aside
-  // and is deleted once the source is in its place. Throws CInvalidArgError for a URI
-  // without a path, CFileError "Error moving folder '%SRC%' to '%DEST%'." when Windows
-  // refuses, and for a destination inside the source or around it; what the deletion
-  // of the old destination throws.
+  // Renames the folder, also to a new letter case of its name; an existing destination,
+  // when overwrite is true, steps aside and is deleted once the source is in its place.
+  // What of it cannot be deleted (a file held open) stays under its aside name, which
+  // the debugger output names: the move is done all the same. Throws CInvalidArgError
+  // for a URI without a path, CFileError "Error moving folder '%SRC%' to '%DEST%'."
+  // when Windows refuses, and for a destination inside the source or around it.
   void moveFolder(const IURI& source, const IURI& destination, bool overwrite) override;
   void copyFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener) override;
   void copyFile(const IURI& source, const IURI& destination, bool overwrite) override;
-  // A "file" URI itself; else a copy of the object in the folder (made when missing),
-  // named as the object with "_" for what Windows refuses and "-" and a number when
-  // the name is taken. The listener hears (name, done, total) per block; false stops
-  // the copy and gives null, the partial file staying. Null when the manager has no
-  // object. Throws CInvalidArgError for a name that is empty, "." or "..", CError when
-  // a stream cannot be opened or no numbered name is free, and what the streams and
-  // the manager throw.
+  // A "file" URI itself; else a copy of the object in the folder (made when missing;
+  // a folder URI without its final "/" names it all the same), named as the object
+  // with "_" for what Windows refuses and "-" and a number when the name is taken. The
+  // listener hears (name, done, total) per block; false stops the copy and gives null,
+  // the partial file staying. Null when the manager has no object. Throws
+  // CInvalidArgError for a name that is empty, "." or "..", CError when a stream cannot
+  // be opened or no numbered name is free, and what the streams and the manager throw.
   P<IURI> copyToLocalFile(const IURI& folder, const IURI& uri,
                           IProgressListener* listener) override;
   // The deletions answer false for an empty URI without asking a file system.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -167,6 +168,191 @@ TEST_F(CFileOperationsTest, ACancelledOrFailedCopyLeavesNoDestination) {
   EXPECT_THROW(files.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get()), CError);
   EXPECT_FALSE(exists(at(L"copy.bin")));
   EXPECT_EQ(readFile(at(L"big.bin")), bytesOf(300000));
+}
+
+// The names in the folder, "." and ".." left out, sorted.
+std::vector<std::wstring> namesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Stand-ins for CopyFileExW. `windows` does what Windows does, which Wine's own does not:
+// the routine hears the start of the stream and each 64 KB chunk, and a stop from it or
+// from the cancel flag fails the copy with ERROR_REQUEST_ABORTED and deletes the new
+// file. `ignoring` copies without a call of the routine, `unstoppable` calls it once and
+// copies whatever it answers.
+class CFileOperationsWithCopyFileEx : public CFileOperations {
+public:
+  enum class Kind { windows, ignoring, unstoppable };
+  struct Call {
+    std::wstring destination;
+    DWORD flags;
+  };
+
+  CFileOperationsWithCopyFileEx(BOOL* cancel, Kind kind)
+      : CFileOperations(CPathes::create(), cancel), kind(kind) {}
+
+  std::vector<Call> calls;
+
+protected:
+  BOOL copyFileEx(const wchar_t* source, const wchar_t* destination, LPPROGRESS_ROUTINE progress,
+                  void* data, BOOL* cancel, DWORD flags) override {
+    calls.push_back({destination, flags});
+    const BOOL failIfExists = (flags & COPY_FILE_FAIL_IF_EXISTS) != 0;
+    LARGE_INTEGER total, done;
+    total.QuadPart = done.QuadPart = 0;
+    if (kind == Kind::ignoring) return CopyFileW(source, destination, failIfExists);
+    if (kind == Kind::unstoppable) {
+      progress(total, done, total, done, 1, CALLBACK_STREAM_SWITCH, nullptr, nullptr, data);
+      return CopyFileW(source, destination, failIfExists);
+    }
+    if (!exists(source)) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    if (failIfExists && exists(destination)) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return FALSE;
+    }
+    const std::string bytes = readFile(source);
+    total.QuadPart = static_cast<LONGLONG>(bytes.size());
+    writeFile(destination, "");
+    DWORD reason = CALLBACK_STREAM_SWITCH;
+    for (;;) {
+      const bool stop = (cancel && *cancel) ||
+                        progress(total, done, total, done, 1, reason, nullptr, nullptr, data) !=
+                            PROGRESS_CONTINUE;
+      if (stop) {
+        DeleteFileW(destination);
+        SetLastError(ERROR_REQUEST_ABORTED);
+        return FALSE;
+      }
+      if (done.QuadPart == total.QuadPart) break;
+      done.QuadPart = std::min<LONGLONG>(done.QuadPart + 65536, total.QuadPart);
+      reason = CALLBACK_CHUNK_FINISHED;
+    }
+    writeFile(destination, bytes);
+    return TRUE;
+  }
+
+private:
+  Kind kind;
+};
+
+// Where the system's copy drives its progress routine, copies with a listener go
+// through it: CopyFileExW keeps what a copy of the bytes loses (other data streams,
+// security, compressed, encrypted and sparse state).
+TEST_F(CFileOperationsTest, ACopyWithAListenerGoesThroughCopyFileExWhereItDrivesTheRoutine) {
+  const std::string bytes = bytesOf(150000);
+  writeFile(at(L"big.bin"), bytes);
+  CFileOperationsWithCopyFileEx windows(&cancel, CFileOperationsWithCopyFileEx::Kind::windows);
+  P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+  windows.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get());
+  EXPECT_TRUE(readFile(at(L"copy.bin")) == bytes);
+  // First the probe, in the temporary folder; then the copy itself, onto the new file.
+  ASSERT_EQ(windows.calls.size(), 2u);
+  EXPECT_EQ(windows.calls[0].destination.find(temp.path()), std::wstring::npos);
+  EXPECT_EQ(windows.calls[1].destination, at(L"copy.bin"));
+  EXPECT_EQ(windows.calls[1].flags,
+            DWORD{COPY_FILE_ALLOW_DECRYPTED_DESTINATION | COPY_FILE_FAIL_IF_EXISTS});
+  EXPECT_EQ(progress->calls,
+            (std::vector<std::pair<int64_t, int64_t>>{
+                {0, 150000}, {65536, 150000}, {131072, 150000}, {150000, 150000}}));
+  EXPECT_EQ(progress->getReferenceCount(), 1);
+
+  // Replacing, it copies onto a new sibling, which then takes the old file's place.
+  writeFile(at(L"small.bin"), "small");
+  windows.copyFile(*uri(L"small.bin"), *uri(L"copy.bin"), true, progress.get());
+  EXPECT_EQ(readFile(at(L"copy.bin")), "small");
+  ASSERT_EQ(windows.calls.size(), 3u) << "the system is probed once";
+  const std::wstring sibling = windows.calls[2].destination;
+  EXPECT_EQ(sibling.rfind(at(L"copy.bin."), 0), 0u) << sibling;
+  EXPECT_EQ(sibling.substr(sibling.size() - 4), L".tmp");
+  EXPECT_FALSE(exists(sibling));
+  EXPECT_THROW(windows.copyFile(*uri(L"missing.bin"), *uri(L"copy.bin"), false, progress.get()),
+               CFileError);
+}
+
+TEST_F(CFileOperationsTest, WhereCopyFileExDoesNotDriveTheRoutineTheCopyGoesInBlocks) {
+  const std::string bytes = bytesOf(150000);
+  writeFile(at(L"big.bin"), bytes);
+  for (const auto kind : {CFileOperationsWithCopyFileEx::Kind::ignoring,
+                          CFileOperationsWithCopyFileEx::Kind::unstoppable}) {
+    CFileOperationsWithCopyFileEx other(&cancel, kind);
+    for (int round = 0; round < 2; ++round) {
+      DeleteFileW(at(L"copy.bin").c_str());
+      P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+      progress->cancelAt = round == 0 ? 0 : 2;
+      other.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get());
+      EXPECT_TRUE(readFile(at(L"copy.bin")) == (round == 0 ? bytes : "(missing)")) << round;
+      EXPECT_EQ(progress->calls.front(), std::make_pair(int64_t{0}, int64_t{150000}));
+      EXPECT_EQ(progress->calls.size(), round == 0 ? 4u : 2u);
+    }
+    EXPECT_EQ(other.calls.size(), 1u) << "only the probe";
+  }
+}
+
+// The old destination was truncated first, and deleted when the copy stopped or failed.
+TEST_F(CFileOperationsTest, AStoppedOrFailedCopyLeavesTheOldDestination) {
+  writeFile(at(L"big.bin"), bytesOf(300000));
+  CFileOperationsWithCopyFileEx windows(&cancel, CFileOperationsWithCopyFileEx::Kind::windows);
+  const std::vector<std::wstring> before{L"big.bin", L"old.bin"};
+  // The block copy on Wine, the copy through CopyFileExW as Windows makes it.
+  for (CFileOperations* route : {&files, static_cast<CFileOperations*>(&windows)}) {
+    writeFile(at(L"old.bin"), "old");
+    for (int cancelAt : {1, 2, 4}) {
+      P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+      progress->cancelAt = cancelAt;
+      route->copyFile(*uri(L"big.bin"), *uri(L"old.bin"), true, progress.get());
+      EXPECT_EQ(readFile(at(L"old.bin")), "old") << cancelAt;
+      EXPECT_EQ(progress->calls.size(), static_cast<size_t>(cancelAt));
+      EXPECT_EQ(namesIn(temp.path()), before);
+    }
+    // The owner's cancel flag.
+    cancel = TRUE;
+    P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+    route->copyFile(*uri(L"big.bin"), *uri(L"old.bin"), true, progress.get());
+    cancel = FALSE;
+    EXPECT_EQ(readFile(at(L"old.bin")), "old");
+    // A listener's exception.
+    P<CProgress> throwing = P<CProgress>::adopt(new CProgress());
+    throwing->throwAt = 2;
+    EXPECT_THROW(route->copyFile(*uri(L"big.bin"), *uri(L"old.bin"), true, throwing.get()), CError);
+    EXPECT_EQ(readFile(at(L"old.bin")), "old");
+    EXPECT_EQ(namesIn(temp.path()), before);
+    // A destination that is open without delete sharing cannot be replaced; the whole
+    // copy goes again.
+    for (IProgressListener* listener : {static_cast<IProgressListener*>(nullptr),
+                                        static_cast<IProgressListener*>(progress.get())}) {
+      HANDLE open = CreateFileW(at(L"old.bin").c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+      ASSERT_NE(open, INVALID_HANDLE_VALUE);
+      EXPECT_THROW(route->copyFile(*uri(L"big.bin"), *uri(L"old.bin"), true, listener), CError);
+      CloseHandle(open);
+      EXPECT_EQ(readFile(at(L"old.bin")), "old");
+      EXPECT_EQ(namesIn(temp.path()), before);
+    }
+    // Nor is a read-only one, as Windows's own copy refuses it.
+    SetFileAttributesW(at(L"old.bin").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_THROW(route->copyFile(*uri(L"big.bin"), *uri(L"old.bin"), true, progress.get()),
+                 CFileError);
+    SetFileAttributesW(at(L"old.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(readFile(at(L"old.bin")), "old");
+    // A whole copy replaces it.
+    route->copyFile(*uri(L"big.bin"), *uri(L"old.bin"), true, progress.get());
+    EXPECT_TRUE(readFile(at(L"old.bin")) == bytesOf(300000));
+    EXPECT_EQ(namesIn(temp.path()), before);
+  }
 }
 
 // The source is opened first: a missing one leaves the destination, and a file copied

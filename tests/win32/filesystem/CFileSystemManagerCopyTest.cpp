@@ -563,6 +563,21 @@ TEST_F(CFileSystemManagerFolderMoveTest, MovesTheWholeTree) {
   expectMoved(L"b");
 }
 
+// The nesting check took a new letter case for the folder itself and refused it.
+TEST_F(CFileSystemManagerFolderMoveTest, ANewLetterCaseRenames) {
+  std::wstring upper = source;
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(towupper(c));
+  for (const bool overwrite : {false, true}) {
+    const std::wstring from = overwrite ? upper : source;
+    const std::wstring to = overwrite ? source : upper;
+    manager->moveFolder(*folder(from), *folder(to), overwrite);
+    EXPECT_EQ(entriesOf(temp.path()), std::vector<std::wstring>{to});
+    EXPECT_EQ(readFile(at(to + L"\\sub\\inner.txt")), "inner");
+    EXPECT_EQ(entriesOf(at(to)),
+              (std::vector<std::wstring>{L".hidden", L"empty", L"sub", L"top.txt"}));
+  }
+}
+
 TEST_F(CFileSystemManagerFolderMoveTest, AnExistingFolderIsReplacedOnlyWithOverwrite) {
   ASSERT_TRUE(CreateDirectoryW(at(L"b").c_str(), nullptr));
   writeFile(at(L"b\\old.txt"), "old");

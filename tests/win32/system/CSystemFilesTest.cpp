@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <regex>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/registry/Services.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/IPathes.h"
+#include "tests/support/DebugOutputCapture.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "win32/filesystem/IProgressListener.h"
@@ -57,6 +59,30 @@ std::string readFile(const std::wstring& path) {
 
 bool exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The names in the folder, "." and ".." left out, sorted.
+std::vector<std::wstring> namesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The entry's name as the file system keeps it, whatever the letter case asked for.
+std::wstring storedName(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(path.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return L"(missing)";
+  FindClose(search);
+  return entry.cFileName;
 }
 
 // Hears progress; answers false from call `cancelAt` on (0: never).
@@ -168,6 +194,58 @@ TEST_F(CSystemFilesTest, MovingFiles) {
   EXPECT_EQ(readFile(at(L"c.txt")), "new");
 }
 
+// The move went on after its listener had said to stop.
+TEST_F(CSystemFilesTest, AStoppedMoveLeavesTheSource) {
+  writeFile(at(L"a.txt"), "new");
+  writeFile(at(L"b.txt"), "old");
+  for (const bool overwrite : {false, true}) {
+    P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+    progress->cancelAt = 1;
+    system->moveFile(*uri(L"a.txt"), *uri(L"b.txt"), overwrite, progress.get());
+    system->moveFile(*uri(L"a.txt"), *uri(L"c.txt"), overwrite, progress.get());
+    EXPECT_EQ(progress->calls, (std::vector<std::pair<int64_t, int64_t>>{{0, 3}, {0, 3}}));
+    EXPECT_EQ(namesIn(temp.path()), (std::vector<std::wstring>{L"a.txt", L"b.txt"}));
+    EXPECT_EQ(readFile(at(L"b.txt")), "old");
+  }
+}
+
+// A file that goes to another volume is copied, as the copies are, and its source
+// deleted; a stop in the middle of the copy leaves both files as they were.
+TEST_F(CSystemFilesTest, AMoveToAnotherVolumeCopiesAndStopsAsACopyDoes) {
+  std::wstring other = L"Z:\\dev\\shm\\qbvn-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                       std::to_wstring(GetTickCount());
+  writeFile(at(L"probe.txt"), "p");
+  const bool made = CreateDirectoryW(other.c_str(), nullptr) != FALSE;
+  const bool elsewhere =
+      made && !MoveFileExW(at(L"probe.txt").c_str(), (other + L"\\probe.txt").c_str(), 0) &&
+      GetLastError() == ERROR_NOT_SAME_DEVICE;
+  if (!elsewhere) {
+    DeleteFileW((other + L"\\probe.txt").c_str());
+    RemoveDirectoryW(other.c_str());
+    GTEST_SKIP() << "no folder on another volume";
+  }
+  const P<IURI> target = getPathes()->nativePathToURI(String((other + L"\\big.bin").c_str()));
+  const std::string bytes(200000, 'b');
+  writeFile(at(L"big.bin"), bytes);
+  writeFile(other + L"\\big.bin", "old");
+  for (int cancelAt : {2, 3}) {
+    P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+    progress->cancelAt = cancelAt;
+    system->moveFile(*uri(L"big.bin"), *target, true, progress.get());
+    EXPECT_TRUE(readFile(at(L"big.bin")) == bytes);
+    EXPECT_EQ(readFile(other + L"\\big.bin"), "old");
+    EXPECT_EQ(namesIn(other), std::vector<std::wstring>{L"big.bin"});
+  }
+  EXPECT_THROW(system->moveFile(*uri(L"big.bin"), *target, false), CFileError);
+  P<CProgress> progress = P<CProgress>::adopt(new CProgress());
+  system->moveFile(*uri(L"big.bin"), *target, true, progress.get());
+  EXPECT_FALSE(exists(at(L"big.bin")));
+  EXPECT_TRUE(readFile(other + L"\\big.bin") == bytes);
+  EXPECT_EQ(progress->calls.back(), std::make_pair(int64_t{200000}, int64_t{200000}));
+  DeleteFileW((other + L"\\big.bin").c_str());
+  RemoveDirectoryW(other.c_str());
+}
+
 // The old destination went first, and was lost with the move that then failed.
 TEST_F(CSystemFilesTest, AFailedMoveKeepsTheDestination) {
   writeFile(at(L"source.txt"), "source");
@@ -218,9 +296,64 @@ TEST_F(CSystemFilesTest, AFolderDoesNotMoveIntoItselfNorOverItsAncestor) {
   writeFile(at(L"a\\sub\\inner.txt"), "inner");
   EXPECT_THROW(system->moveFolder(*folder(L"a\\sub"), *folder(L"a"), true), CFileError);
   EXPECT_THROW(system->moveFolder(*folder(L"a"), *folder(L"a\\sub\\deeper"), true), CFileError);
-  EXPECT_THROW(system->moveFolder(*folder(L"a"), *folder(L"A"), true), CFileError);
+  EXPECT_THROW(system->moveFolder(*folder(L"a"), *folder(L"a"), true), CFileError);
   EXPECT_EQ(readFile(at(L"a\\top.txt")), "top");
   EXPECT_EQ(readFile(at(L"a\\sub\\inner.txt")), "inner");
+}
+
+// The nesting check took a new letter case for the folder itself and refused it. Wine
+// answers success to such a rename and keeps the old name, so the name is read back.
+TEST_F(CSystemFilesTest, ANewLetterCaseRenames) {
+  ASSERT_TRUE(CreateDirectoryW(at(L"music").c_str(), nullptr));
+  writeFile(at(L"music\\song.flac"), "song");
+  for (const bool overwrite : {false, true}) {
+    const wchar_t* from = overwrite ? L"Music" : L"music";
+    const wchar_t* to = overwrite ? L"music" : L"Music";
+    system->moveFolder(*folder(from), *folder(to), overwrite);
+    EXPECT_EQ(storedName(at(L"music")), to);
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::wstring>{to});
+    EXPECT_EQ(readFile(at(L"music\\song.flac")), "song");
+  }
+  // Without the final "/", under another spelling of the parent, and for a file too.
+  std::wstring parent = temp.path();
+  CharUpperBuffW(&parent[0], static_cast<DWORD>(parent.size()));
+  system->moveFolder(*uri(L"music"),
+                     *getPathes()->nativePathToURI(String((parent + L"\\MUSIC").c_str())), false);
+  EXPECT_EQ(storedName(at(L"music")), L"MUSIC");
+  system->moveFile(*uri(L"music\\song.flac"), *uri(L"music\\Song.FLAC"), false);
+  EXPECT_EQ(storedName(at(L"music\\song.flac")), L"Song.FLAC");
+  EXPECT_EQ(namesIn(at(L"music")), std::vector<std::wstring>{L"Song.FLAC"});
+}
+
+// The old folder had been replaced when its deletion failed: the move threw all the
+// same, and left the old folder under a made-up name.
+TEST_F(CSystemFilesTest, AMoveOverAFolderThatWillNotGoEntirelySucceeds) {
+  for (const wchar_t* name : {L"a", L"b", L"b\\sub"}) {
+    ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
+  }
+  writeFile(at(L"a\\new.txt"), "new");
+  writeFile(at(L"b\\held.txt"), "held");
+  writeFile(at(L"b\\free.txt"), "free");
+  writeFile(at(L"b\\sub\\deeper.txt"), "deeper");
+  HANDLE held = CreateFileW(at(L"b\\held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  testsupport::DebugOutputCapture capture;
+  system->moveFolder(*folder(L"a"), *folder(L"b"), true);
+  const std::vector<std::string> lines = capture.lines();
+  CloseHandle(held);
+  EXPECT_EQ(namesIn(at(L"b")), std::vector<std::wstring>{L"new.txt"});
+  EXPECT_FALSE(exists(at(L"a")));
+  // The rest of the old folder went; what is left is named.
+  const std::vector<std::wstring> names = namesIn(temp.path());
+  ASSERT_EQ(names.size(), 2u);
+  const std::wstring left = names[1];
+  EXPECT_TRUE(std::regex_match(left, std::wregex(L"b\\.old-[0-9A-F]{8}"))) << left;
+  EXPECT_EQ(namesIn(at(left)), std::vector<std::wstring>{L"held.txt"});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "CSystem::moveFolder -> the old folder '" +
+                          testsupport::utf8(String(at(left).c_str())) +
+                          "' could not be deleted entirely\n");
 }
 
 TEST_F(CSystemFilesTest, CopyingFiles) {
@@ -276,6 +409,14 @@ TEST_F(CSystemLocalCopyTest, CopiesGetFreeNames) {
   EXPECT_FALSE(system->copyToLocalFile(*folder(L"local"), *other(L"song.flac"), cancel.get()));
   EXPECT_THROW(system->copyToLocalFile(*folder(L"local"), *other(L"missing.flac"), nullptr),
                CFileNotFoundError);
+}
+
+// The folder was made, and then the name was blamed: "no file name in the folder".
+TEST_F(CSystemLocalCopyTest, AFolderURIWithoutItsSlashNamesTheFolder) {
+  writeFile(at(L"song.flac"), "song");
+  const P<IURI> copy = system->copyToLocalFile(*uri(L"local"), *other(L"song.flac"), nullptr);
+  EXPECT_EQ(text(copy), text(uri(L"local\\song.flac")));
+  EXPECT_EQ(readFile(at(L"local\\song.flac")), "song");
 }
 
 // The object's name is one literal file name: its escapes are not read again, so it

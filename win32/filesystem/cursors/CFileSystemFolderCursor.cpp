@@ -12,6 +12,7 @@
 #include "win32/filesystem/CWideText.h"
 #include "win32/filesystem/files/CFileSystemFileObject.h"
 #include "win32/filesystem/FileTime.h"
+#include "win32/filesystem/FolderNames.h"
 #include "win32/filesystem/shell/FileIcons.h"
 
 namespace ovra::win32 {
@@ -56,7 +57,10 @@ int CFileSystemFolderCursor::attributesOf(const WIN32_FIND_DATAW& entry) {
 }
 
 CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI& folder, const String& pattern)
-    : folder(folder), search(INVALID_HANDLE_VALUE), first(true), iconLookedUp{false, false} {
+    : folder(*asFolderURI(folder)),
+      search(INVALID_HANDLE_VALUE),
+      first(true),
+      iconLookedUp{false, false} {
   std::memset(&record, 0, sizeof record);
   if (!pattern->isNull() && reachesOutside(pattern)) {
     // Named by its type: the object being made must not be held by the error.

@@ -23,9 +23,10 @@ namespace ovra::win32 {
 //   while (songs.next()) play(songs.getURI());
 class CFileSystemFolderCursor : public CObject, public virtual IFileObjectCursor {
 public:
-  // A cursor over the entries of the folder (a folder URI: the entries' URIs are
-  // resolved against it) whose names match the pattern; a null or empty pattern matches
-  // every entry. A folder that cannot be searched gives an empty cursor. Throws
+  // A cursor over the entries of the folder whose names match the pattern; a null or
+  // empty pattern matches every entry. The entries' URIs lie in the folder, also when
+  // its URI lacks the final "/". A folder that cannot be searched gives an empty
+  // cursor. Throws
   // CInvalidArgError for a pattern that could reach outside the folder (one holding
   // "\", "/", ":" or ".."), and what the path conversion throws.
   CFileSystemFolderCursor(const IURI& folder, const String& pattern);

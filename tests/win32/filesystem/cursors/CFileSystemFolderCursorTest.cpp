@@ -175,11 +175,21 @@ TEST_F(CFileSystemFolderCursorTest, FoldersWithoutEntriesGiveEmptyCursors) {
   }
 }
 
-TEST_F(CFileSystemFolderCursorTest, AFolderURIWithoutItsSlashResolvesAgainstItsParent) {
-  const std::wstring sub = base + L"sub";
-  CFileSystemFolderCursor cursor(CURI(String(sub.c_str())), String());
+// The search ran inside the folder, but the entries' URIs were resolved against its
+// parent: "sub/inner.txt" came back as "inner.txt" beside "sub", where a caller that
+// deletes or copies by URI would act on another file.
+TEST_F(CFileSystemFolderCursorTest, AFolderURIWithoutItsSlashNamesTheFolderAllTheSame) {
+  for (const std::wstring& sub : {base + L"sub", base + L"sub/"}) {
+    CFileSystemFolderCursor cursor(CURI(String(sub.c_str())), String());
+    const std::map<std::wstring, Entry> entries = walk(cursor);
+    ASSERT_EQ(names(entries), std::set<std::wstring>{L"inner.txt"})
+        << testsupport::utf8(String(sub.c_str()));
+    EXPECT_EQ(entries.at(L"inner.txt").uri, base + L"sub/inner.txt");
+  }
+  const std::wstring withoutSlash = base.substr(0, base.size() - 1);
+  CFileSystemFolderCursor cursor(CURI(String(withoutSlash.c_str())), String("a.txt"));
   ASSERT_TRUE(cursor.next());
-  EXPECT_EQ(textOf(cursor.getURI()), base + L"inner.txt");
+  EXPECT_EQ(textOf(cursor.getURI()), base + L"a.txt");
 }
 
 TEST_F(CFileSystemFolderCursorTest, TimesAndSettersAreThoseOfTheEntry) {
