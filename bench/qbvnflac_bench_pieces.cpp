@@ -86,7 +86,8 @@ struct OverStream {
 uint64_t libflacOverStream(const BenchFile& file, bool convert,
                            tvx2::audio::ITVXContextAudio* context) {
   OverStream client;
-  client.in = ovra::getStreamManager()->openSeekableInStream(*uriOf(file.path), 1);
+  client.in = ovra::getStreamManager()->openSeekableInStream(*uriOf(file.path),
+                                                             ovra::IStreamFactory::kShareRead);
   if (convert)
     client.converter = tvx2::samplerateconverter::CSampleRateConverter::create(
         int32_t(file.rate), 2, 2, 44100, 2, 2, context->getMemoryManager(), false);

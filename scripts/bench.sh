@@ -26,11 +26,7 @@ if [ -z "$program" ] || [ ! -f "$program" ]; then
   exit 1
 fi
 
-# The shared wineserver, and Wine's background services started with their output in a
-# file, as test.sh does, so that no pipe is held open by them.
-wine_server_hold
-trap wine_server_release EXIT
-without_locks wine cmd.exe /c exit >"$build/wine-start.log" 2>&1
+wine_start "$build/wine-start.log"
 
 report="$build/$name-report.txt"
 echo "bench.sh: running $name (under a minute); its report goes to $report"

@@ -3,7 +3,7 @@
 # with $build and $jobs). Holds the build directory's lock (descriptor 7) until the
 # sourcing script ends.
 # shellcheck shell=bash
-# shellcheck source=env.sh
+# shellcheck source=env.sh disable=SC2154 # $here (and $top) are the sourcing script's
 source "$here/env.sh"
 # shellcheck source=wine-server.sh
 source "$here/wine-server.sh"

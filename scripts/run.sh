@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # Sets the machine up, builds everything and decodes a FLAC file into a WAV file with the
 # reference host, flac2wav, through qbvnFLAC.dll under Wine.
 # Usage: scripts/run.sh [input.flac output.wav]
@@ -23,23 +24,18 @@ fi
 # shellcheck source=build.sh
 source "$here/build.sh"
 
-# The build names the programs' paths; plugin_dll is empty while there is no DLL target.
+# The build names the programs' paths.
 program() { sed -n "s/^$1=//p" "$build/host-programs.txt"; }
 flac2wav="$(program flac2wav)"
 make_sample_flac="$(program make_sample_flac)"
 dll="$(program plugin_dll)"
 if [ -z "$dll" ] || [ ! -f "$dll" ]; then
-  echo "run.sh: qbvnFLAC.dll is not built (the build has no qbvnFLAC target yet):" \
-       "there is no plug-in to decode with" >&2
+  echo "run.sh: the build made no qbvnFLAC.dll: there is no plug-in to decode with" >&2
   exit 1
 fi
 
-# The shared wineserver, and Wine's background services started with their output in a
-# file, as test.sh does, so that no pipe is held open by them.
-wine_server_hold
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"; wine_server_release' EXIT
-without_locks wine cmd.exe /c exit >"$build/wine-start.log" 2>&1
+wine_start "$build/wine-start.log" rm -rf "$scratch"
 
 # The Windows form of a Linux path (winepath's answer goes through a file).
 windows_path() {

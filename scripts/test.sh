@@ -9,10 +9,6 @@ top="$(dirname "$here")"
 # shellcheck source=build.sh
 source "$here/build.sh"
 
-wine_server_hold
-trap wine_server_release EXIT
-# Wine's background services start with the first program and keep its standard output
-# open: start them here, writing to a file, so that no test's pipe is held by them.
-without_locks wine cmd.exe /c exit >"$build/wine-start.log" 2>&1
+wine_start "$build/wine-start.log"
 
 without_locks ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"

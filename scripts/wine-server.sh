@@ -51,6 +51,27 @@ wine_server_hold() {
   esac
 }
 
+# The start of a script that runs Wine programs: holds the server until the script exits
+# (an EXIT trap, which first runs the command given after the log, if any) and starts
+# Wine's background services with their output in <log>. They start with the first
+# program and keep its standard output open, so that no test's or report's pipe may be
+# held by them.
+#   wine_start "$build/wine-start.log" rm -rf "$scratch"
+wine_start() {
+  local log="$1"
+  shift
+  wine_exit_command=("$@")
+  wine_server_hold
+  trap wine_stop EXIT
+  without_locks wine cmd.exe /c exit >"$log" 2>&1
+}
+
+# The EXIT trap of wine_start.
+wine_stop() {
+  if [ "${#wine_exit_command[@]}" -gt 0 ]; then "${wine_exit_command[@]}"; fi
+  wine_server_release
+}
+
 # Gives the server back; the last user stops it if one of the users started it.
 wine_server_release() {
   # Another user holds its shared lock still: it will be the last one out.

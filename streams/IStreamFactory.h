@@ -24,17 +24,28 @@ namespace ovra {
 // CFileNotFoundError for the URI in place of returning null. The URI stays the caller's;
 // a stream that keeps it takes a copy.
 //
-// The open parameters: `share` 0 = no sharing, 1 = others may read, 2 = others may read
-// and write (and delete where the platform allows it); `creation`, for output and
-// input-output streams, 1 = open an existing file, 2 = create the file, replacing one
-// that exists, 3 = open the file, creating it when missing; `deleteOnClose`: the file
-// goes when the stream's handle closes. A factory that cannot work with a share or
-// creation value throws CInvalidArgError.
+// The open parameters: `share`, what others may do with the file while the stream is
+// open (kShareNone, kShareRead, kShareReadWrite); `creation`, for output and input-output
+// streams, whether the file must exist, is made anew or is made when missing
+// (kOpenExisting, kCreateAlways, kOpenAlways); `deleteOnClose`: the file goes when the
+// stream's handle closes. A factory that cannot work with a share or creation value
+// throws CInvalidArgError.
 //
-//   P<IInStream> in = factory->tryOpenInStream(*uri, 1);
+//   P<IInStream> in = factory->tryOpenInStream(*uri, IStreamFactory::kShareRead);
 //   if (!in) ...  // not a URI this factory serves
 class IStreamFactory : public virtual IBase {
 public:
+  // Share modes: no sharing; others may read; others may read and write (and delete
+  // where the platform allows it).
+  static constexpr int32_t kShareNone = 0;
+  static constexpr int32_t kShareRead = 1;
+  static constexpr int32_t kShareReadWrite = 2;
+  // Creation modes: open an existing file; create the file, replacing one that exists;
+  // open the file, creating it when missing.
+  static constexpr int32_t kOpenExisting = 1;
+  static constexpr int32_t kCreateAlways = 2;
+  static constexpr int32_t kOpenAlways = 3;
+
   virtual P<IInStream> tryOpenInStream(const IURI& uri, int32_t share) = 0;
   virtual P<IInStream> openInStream(const IURI& uri, int32_t share) = 0;
   virtual P<IResetableInStream> tryOpenResetableInStream(const IURI& uri, int32_t share) = 0;

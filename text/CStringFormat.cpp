@@ -117,26 +117,34 @@ void CStringFormat::goToNextFormatField() {
   scanPosition = pos;
 }
 
-const char* CStringFormat::parseField(Position& pos) {
-  Position after;
-  auto peek = [&]() {
-    after = pos;
-    return format->nextChar(after);
-  };
-  // Reads a run of decimal digits (none gives 0); false when it exceeds kMaxFieldSize.
-  auto readNumber = [&](int& out) {
-    int value = 0;
-    for (unsigned int c = peek(); isDecimalDigit(c); c = peek()) {
-      value = value * 10 + static_cast<int>(c - '0');
-      if (value > kMaxFieldSize) return false;
-      pos = after;
-    }
-    out = value;
-    return true;
-  };
+unsigned int CStringFormat::peek(const Position& pos, Position& after) const {
+  after = pos;
+  return format->nextChar(after);
+}
 
-  unsigned int c = peek();
-  while (c == '-' || c == '+' || c == '0' || c == ' ' || c == '#') {
+bool CStringFormat::readNumber(Position& pos, int& out) const {
+  Position after;
+  int value = 0;
+  for (unsigned int c = peek(pos, after); isDecimalDigit(c); c = peek(pos, after)) {
+    value = value * 10 + static_cast<int>(c - '0');
+    if (value > kMaxFieldSize) return false;
+    pos = after;
+  }
+  out = value;
+  return true;
+}
+
+const char* CStringFormat::parseField(Position& pos) {
+  if (const char* error = parseFlags(pos)) return error;
+  if (const char* error = parseWidthAndPrecision(pos)) return error;
+  if (const char* error = skipLengthModifier(pos)) return error;
+  return parseConversion(pos);
+}
+
+const char* CStringFormat::parseFlags(Position& pos) {
+  Position after;
+  for (unsigned int c = peek(pos, after);
+       c == '-' || c == '+' || c == '0' || c == ' ' || c == '#'; c = peek(pos, after)) {
     if (fieldFormatLength - 1 == kMaxFlags) return kTooManyFlags;
     switch (c) {
       case '-': leftJustify = true; break;
@@ -148,62 +156,63 @@ const char* CStringFormat::parseField(Position& pos) {
     fieldFormat[fieldFormatLength++] = static_cast<char>(c);
     fieldFormat[fieldFormatLength] = '\0';
     pos = after;
-    c = peek();
   }
+  return nullptr;
+}
 
+const char* CStringFormat::parseWidthAndPrecision(Position& pos) {
+  Position after;
+  unsigned int c = peek(pos, after);
   if (c == '*') {
     widthPending = true;
     pos = after;
-    c = peek();
   } else if (isDecimalDigit(c)) {
-    if (!readNumber(width)) return kInvalidFormat;
-    c = peek();
+    if (!readNumber(pos, width)) return kInvalidFormat;
   }
 
-  if (c == '.') {
+  if (peek(pos, after) != '.') return nullptr;
+  pos = after;
+  if (peek(pos, after) == '*') {
+    precisionPending = true;
     pos = after;
-    c = peek();
-    if (c == '*') {
-      precisionPending = true;
-      pos = after;
-      c = peek();
-    } else {
-      if (!readNumber(precision)) return kInvalidFormat;
-      c = peek();
-    }
+  } else if (!readNumber(pos, precision)) {
+    return kInvalidFormat;
   }
+  return nullptr;
+}
 
+const char* CStringFormat::skipLengthModifier(Position& pos) {
+  Position after;
+  const unsigned int c = peek(pos, after);
   switch (c) {
     case 'l':
-    case 'h': {
-      const unsigned int single = c;
+    case 'h':
+      // "l", "ll", "h" or "hh".
       pos = after;
-      c = peek();
-      if (c == single) {
-        pos = after;
-        c = peek();
-      }
+      if (peek(pos, after) == c) pos = after;
       break;
-    }
     case 'L':
     case 'z':
     case 'j':
     case 't':
       pos = after;
-      c = peek();
       break;
     case 'I':
       pos = after;
-      if (peek() != '6') return kInvalidFormat;
+      if (peek(pos, after) != '6') return kInvalidFormat;
       pos = after;
-      if (peek() != '4') return kInvalidFormat;
+      if (peek(pos, after) != '4') return kInvalidFormat;
       pos = after;
-      c = peek();
       break;
     default:
       break;
   }
+  return nullptr;
+}
 
+const char* CStringFormat::parseConversion(Position& pos) {
+  Position after;
+  const unsigned int c = peek(pos, after);
   switch (c) {
     case 'c': case 'C':
       kind = kCharField;
@@ -227,15 +236,7 @@ const char* CStringFormat::parseField(Position& pos) {
 
 void CStringFormat::doInt(long long value, bool isSigned) {
   if (widthPending || precisionPending) {
-    if (value > kMaxFieldSize) throwFieldError(kInvalidFormat, kDoIntMethod);
-    const int size = value < 0 ? 0 : static_cast<int>(value);
-    if (widthPending) {
-      width = size;
-      widthPending = false;
-    } else {
-      precision = size;
-      precisionPending = false;
-    }
+    takePendingSize(value);
     return;
   }
   if (kind == kFloatField) {
@@ -257,11 +258,29 @@ void CStringFormat::doInt(long long value, bool isSigned) {
     digits = conversion == 'X' ? kUpperDigits : kLowerDigits;
     signedField = false;
   }
-
   unsigned long long magnitude = static_cast<unsigned long long>(value);
   const bool negative = signedField && value < 0;
   if (negative) magnitude = 0ULL - magnitude;
 
+  writeInteger(magnitude, negative, signedField, radix, digits);
+  appendLatin1(scratch);
+  goToNextFormatField();
+}
+
+void CStringFormat::takePendingSize(long long value) {
+  if (value > kMaxFieldSize) throwFieldError(kInvalidFormat, kDoIntMethod);
+  const int size = value < 0 ? 0 : static_cast<int>(value);
+  if (widthPending) {
+    width = size;
+    widthPending = false;
+  } else {
+    precision = size;
+    precisionPending = false;
+  }
+}
+
+void CStringFormat::writeInteger(unsigned long long magnitude, bool negative,
+                                 bool signedField, unsigned int radix, const char* digits) {
   size_t digitCount = 0;
   for (unsigned long long rest = magnitude; rest != 0; rest /= radix) ++digitCount;
   // Sizes are unsigned: width and precision are at most kMaxFieldSize, so none wraps.
@@ -312,9 +331,6 @@ void CStringFormat::doInt(long long value, bool isSigned) {
   std::memset(out, ' ', trailing);
   out += trailing;
   *out = '\0';
-
-  appendLatin1(scratch);
-  goToNextFormatField();
 }
 
 void CStringFormat::doDouble(double value) {

@@ -62,6 +62,25 @@ private:
   void resetField();
   // Reads the field behind a '%'; the error message when it is malformed, else null.
   const char* parseField(Position& pos);
+  // The parts of parseField, in the order of a field: each reads from `pos` on, moves it
+  // behind what it took, and returns the error message when the part is malformed.
+  const char* parseFlags(Position& pos);
+  const char* parseWidthAndPrecision(Position& pos);
+  const char* skipLengthModifier(Position& pos);
+  const char* parseConversion(Position& pos);
+  // The character of the format at `pos` (0 at its end); `after` gets the position
+  // behind it.
+  unsigned int peek(const Position& pos, Position& after) const;
+  // Reads a run of decimal digits into `out` (none gives 0), moving `pos` behind it;
+  // false when the number exceeds kMaxFieldSize.
+  bool readNumber(Position& pos, int& out) const;
+  // A '*' width or precision taken from doInt's value; throws CInvalidArgError when it
+  // exceeds kMaxFieldSize.
+  void takePendingSize(long long value);
+  // Writes the integer field of `magnitude` into the scratch buffer: padding, sign,
+  // radix prefix and digits, by the field's width, precision and flags.
+  void writeInteger(unsigned long long magnitude, bool negative, bool signedField,
+                    unsigned int radix, const char* digits);
   // Appends the width, precision and conversion to the fieldFormat.
   void completeFieldFormat(char conversionChar);
   // Replaces the scratch buffer by one of `bytes` bytes.

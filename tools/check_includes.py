@@ -32,17 +32,40 @@ CORE_INTERFACES = [
     "win32/system/IThreadManager.h",
 ]
 
+# The headers of audio/common/ that the media context in the audio root is made of: it is
+# a context of common's kind, holding common's log and base directories, and it makes
+# them; everything else in common builds on the root.
+AUDIO_ROOT_FROM_COMMON = [
+    "audio/common/ITVXContext.h",
+    "audio/common/IBaseDirectories.h",
+    "audio/common/ILogManager.h",
+    "audio/common/CBaseDirectories.h",
+    "audio/common/CLogManager.h",
+]
+
 ANY = None  # any system header (third-party headers keep to THIRD_PARTY)
 
+OVRA = ["core/", "text/", "streams/", "win32/"]
+AUDIO_ROOT = ["audio/*.h"]  # the audio chunk and the media context
+
 # files under   may include these project headers                           and these <...>
+# (the first row whose folder holds the file applies)
 LAYERS = [
     ("core/",    ["core/", "text/"] + CORE_INTERFACES,                           ANY),
     ("text/",    ["core/", "text/"],                                             ANY),
     ("streams/", ["core/", "text/", "streams/"],                                 ANY),
-    ("win32/",   ["core/", "text/", "streams/", "win32/"],                       ANY),
-    ("audio/",   ["core/", "text/", "streams/", "win32/", "audio/"],             ANY),
+    ("win32/",   OVRA,                                                           ANY),
+    # tvx2, from the top down: the host boundary, the FLAC source, the converters, the
+    # framework's common parts, the audio root.
+    ("audio/plugin/",              OVRA + ["audio/"],                            ANY),
+    ("audio/flac/",                OVRA + ["audio/flac/", "audio/samplerateconverter/",
+                                           "audio/common/"] + AUDIO_ROOT,       ANY),
+    ("audio/samplerateconverter/", OVRA + ["audio/samplerateconverter/",
+                                           "audio/common/"] + AUDIO_ROOT,       ANY),
+    ("audio/common/",              OVRA + ["audio/common/"] + AUDIO_ROOT,        ANY),
+    ("audio/",                     OVRA + AUDIO_ROOT + AUDIO_ROOT_FROM_COMMON,   ANY),
     # The plug-in DLL: the host boundary and the media framework below it.
-    ("dll/",     ["core/", "text/", "streams/", "win32/", "audio/"],             ANY),
+    ("dll/",     OVRA + ["audio/"],                                              ANY),
     # The host program: the plug-in's interface headers and its own, nothing of our libraries.
     ("tools/",   ["audio/plugin/I*.h", "tools/host/"],             ["windows.h", "STANDARD"]),
 ]
@@ -53,8 +76,8 @@ THIRD_PARTY = [
     ("FLAC++/",          ["audio/flac/"]),
     ("libswresample/",   ["audio/samplerateconverter/"]),
     ("libavutil/",       ["audio/samplerateconverter/"]),
-    ("tinyxml.h",        ["streams/", "audio/"]),
-    ("tinystr.h",        ["streams/", "audio/"]),
+    ("tinyxml.h",        ["streams/stores/", "audio/common/"]),
+    ("tinystr.h",        ["streams/stores/", "audio/common/"]),
     ("ogg/",             []),
 ]
 
@@ -141,9 +164,10 @@ def check_project(source, header, root):
     if folder == "tools/":
         return "the host program includes only the plug-in's interface headers and its " \
                f"own ({', '.join(patterns)})"
-    top = header.split("/")[0] + "/"
-    if any(p.startswith(top) for p in patterns):
-        return f"{folder} may include from {top} only the interface headers on its list"
+    place = posixpath.dirname(header)
+    single = [p for p in patterns if not p.endswith("/") and posixpath.dirname(p) == place]
+    if single:
+        return f"{folder} may include from {place}/ only {', '.join(single)}"
     return f"{folder} may include only {', '.join(patterns)}"
 
 

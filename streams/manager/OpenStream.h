@@ -5,13 +5,16 @@
 #include "core/object/P.h"
 #include "streams/IInStream.h"
 #include "streams/IOutStream.h"
+#include "streams/IStreamFactory.h"
 #include "streams/IURI.h"
 
 // Opening a stream through the global stream manager (getStreamManager()), for callers
 // that need nothing else of it. The parameters are those of IStreamFactory.
 //
-//   P<IInStream> in = openInStream(*nativePathToURI(String(L"C:\\a.txt")), 1);
-//   P<IOutStream> out = openOutStream(*uri, 0, 2, false);  // created or emptied
+//   P<IInStream> in = openInStream(*nativePathToURI(String(L"C:\\a.txt")),
+//                                  IStreamFactory::kShareRead);
+//   P<IOutStream> out = openOutStream(*uri, IStreamFactory::kShareNone,
+//                                     IStreamFactory::kCreateAlways, false);  // created or emptied
 
 namespace ovra {
 

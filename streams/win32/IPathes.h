@@ -7,8 +7,12 @@
 
 namespace ovra {
 
-// The one place where "file" URIs and Windows paths meet: the path converter, a
-// singleton reached through getPathes() (core/registry/Services.h). It keeps no state.
+// The path converter between "file" URIs and Windows paths that the library's streams,
+// stores, system object and file system use: a singleton reached through getPathes()
+// (core/registry/Services.h). It keeps no state. Two conversions keep rules of their
+// own: the plug-in reads a host's URI as hosts expect (audio/plugin/FlacFileUri.h), and
+// "shellid" URIs reach paths through the shell's item ID lists
+// (win32/filesystem/shell/ShellPaths.h).
 //
 //   P<IURI> uri = getPathes()->nativePathToURI(String(L"c:\\Music\\a b.flac"));
 //   String path = getPathes()->uriToNativePath(*uri, false);  // c:\Music\a b.flac

@@ -14,7 +14,9 @@ CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 HEADERS = [
     "core/object/IBase.h", "text/CString.h", "streams/IURI.h", "streams/CFileStream.h",
     "win32/system/ISystem.h", "win32/system/CSystem.h", "audio/plugin/IPlugin.h",
-    "audio/flac/CFlacDecoder.h", "tools/host/WavWriter.h",
+    "audio/flac/CFlacDecoder.h", "tools/host/WavWriter.h", "audio/IAudioChunk.h",
+    "audio/common/ILogManager.h", "audio/common/CLogManager.h",
+    "audio/common/CInStream.h", "audio/samplerateconverter/CRate.h",
 ]
 
 # folder of the including file, its include line, whether the checker must refuse it
@@ -35,7 +37,9 @@ CASES = [
     ("text",                      '#include "streams/IURI.h"',               True),
     ("streams",                   '#include "text/CString.h"',               False),
     ("streams",                   '#include "win32/system/ISystem.h"',       True),
-    ("streams",                   '#include <tinyxml.h>',                    False),
+    ("streams",                   '#include <tinyxml.h>',                    True),
+    ("streams/stores",            '#include <tinyxml.h>',                    False),
+    ("streams/stores",            '#include <tinystr.h>',                    False),
     ("win32/system",              '#include "streams/CFileStream.h"',        False),
     ("win32/system",              '#include "audio/plugin/IPlugin.h"',       True),
     ("win32/system",              '#include <tinyxml.h>',                    True),
@@ -45,6 +49,26 @@ CASES = [
     ("audio/flac",                '#include <ogg/ogg.h>',                    True),
     ("audio/flac",                '#include <libavutil/opt.h>',              True),
     ("audio/samplerateconverter", '#include <libswresample/swresample.h>',   False),
+    # tvx2 from the top down: plugin, flac, samplerateconverter, common, the audio root.
+    ("audio/plugin",              '#include "audio/flac/CFlacDecoder.h"',    False),
+    ("audio/plugin",              '#include "audio/IAudioChunk.h"',          False),
+    ("audio/flac",                '#include "audio/plugin/IPlugin.h"',       True),
+    ("audio/flac/source",         '#include "audio/samplerateconverter/CRate.h"', False),
+    ("audio/flac/source",         '#include "audio/common/CInStream.h"',     False),
+    ("audio/samplerateconverter", '#include "audio/common/ILogManager.h"',   False),
+    ("audio/samplerateconverter", '#include "audio/flac/CFlacDecoder.h"',    True),
+    ("audio/common",              '#include "audio/IAudioChunk.h"',          False),
+    ("audio/common",              '#include "audio/samplerateconverter/CRate.h"', True),
+    ("audio/common",              '#include "audio/plugin/IPlugin.h"',       True),
+    # The media context in the root is made of common's log and base directories alone.
+    ("audio",                     '#include "audio/common/ILogManager.h"',   False),
+    ("audio",                     '#include "audio/common/CLogManager.h"',   False),
+    ("audio",                     '#include "audio/common/CInStream.h"',     True),
+    ("audio",                     '#include "audio/samplerateconverter/CRate.h"', True),
+    ("audio/common",              '#include <tinyxml.h>',                    False),
+    ("audio",                     '#include <tinyxml.h>',                    True),
+    ("audio/flac",                '#include <tinyxml.h>',                    True),
+    ("dll",                       '#include "audio/plugin/IPlugin.h"',       False),
     ("tools/host",                '#include <windows.h>',                    False),
     ("tools/host",                '#include <cstdio>',                       False),
     ("tools/host",                '#include "audio/plugin/IPlugin.h"',       False),

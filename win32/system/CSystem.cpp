@@ -897,14 +897,15 @@ P<IURI> CSystem::copyToLocalFile(const IURI& folderURI, const IURI& uri,
     candidate.doString(extension);
     target = localFileIn(folder, candidate.getString());
   }
-  const P<IInStream> in = openInStream(uri, 1);
+  const P<IInStream> in = openInStream(uri, IStreamFactory::kShareRead);
   if (!in) {
     throw CError(CStringFormat(String("could not open in stream for local filecopy: uri: %s"))
                      .pushString(uri.toASCIIString())
                      .getString(),
                  String(String::Null()));
   }
-  const P<IOutStream> out = openOutStream(*target, 0, 2, false);
+  const P<IOutStream> out =
+      openOutStream(*target, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, false);
   if (!out) {
     throw CError(
         CStringFormat(String("could not open target out stream for local filecopy: uri: %s"))

@@ -273,7 +273,8 @@ void CFLACSource::open() {
   ovra::CMutexLock guard(lock);
   if (openFlag) return;
   log(ILogManager::kLogInfo, withURI("CFLACSource: trying to open %s"));
-  inputStream = ovra::getStreamManager()->openSeekableInStream(*uri, 1);
+  inputStream =
+      ovra::getStreamManager()->openSeekableInStream(*uri, ovra::IStreamFactory::kShareRead);
 
   String failure;
   try {
