@@ -1,8 +1,10 @@
 #include "streams/uri/CURI.h"
 
+#include <climits>
+
+#include "core/errors/CParseError.h"
 #include "streams/uri/URICodec.h"
 #include "text/encodings/CUTF8CharEncoding.h"
-#include "text/NumberText.h"
 
 // The model, the parser, building from parts and the URI text. The operations that
 // derive other URIs or change this one (parent, containment, query parameters,
@@ -23,10 +25,20 @@ int indexOr(Position pos, int fallback) {
   return pos.isEnd() ? fallback : pos.charIndex;
 }
 
-// An empty port text reads as 0; any other must be all decimal digits.
+// An empty port text reads as 0; any other must be all decimal digits of a value that
+// the port holds. Throws CParseError otherwise.
 int parsePort(const String& text) {
-  if (text->isEmpty()) return 0;
-  return static_cast<int>(parseUInt(text, 10));
+  const String wide = toWCharString(text);
+  const wchar_t* digits = static_cast<const wchar_t*>(wide->data());
+  const int units = wide->byteLength() / static_cast<int>(sizeof(wchar_t));
+  long long value = 0;
+  for (int i = 0; i < units; ++i) {
+    if (digits[i] < L'0' || digits[i] > L'9') throw CParseError(String("Error parsing integer."));
+    value = value * 10 + (digits[i] - L'0');
+    // Past INT_MAX the port would wrap, to -1 (no port) among others.
+    if (value > INT_MAX) throw CParseError(String("Error parsing integer."));
+  }
+  return static_cast<int>(value);
 }
 
 }  // namespace
@@ -74,7 +86,7 @@ CURI::CURI(const String& text) : CURI() {
   decodeAll();
   if (!path->isNull()) {
     // Only the decoded path loses its dot segments; the raw path stays as written.
-    path = removeDotSegments(path);
+    path = withoutDotSegments(path);
     deriveFromRawPath();
   }
 }
@@ -104,9 +116,10 @@ CURI::CURI(const String& scheme, const String& path, const String& host, const S
     rawAuthority = text;
   }
   if (!path->isNull()) {
-    String rooted = path;
-    if (!host->isNull() && !path->startsWith(L"/")) rooted = path.prepend(L"/");
-    rawPath = removeDotSegments(escapeURIComponent(rooted, kURIPathChars));
+    // Escaped first: an edit of the decoded text could drop its unpaired surrogates.
+    String escaped = escapeURIComponent(path, kURIPathChars);
+    if (!host->isNull() && !path->startsWith(L"/")) escaped = escaped.prepend(L"/");
+    rawPath = withoutDotSegments(escaped);
     deriveFromRawPath();
   }
   rawQuery = escapeURIComponent(query, kURIQueryChars);
@@ -171,6 +184,11 @@ String CURI::escapeCodePoint(unsigned int codePoint) {
     text[3 * k + 2] = kHexDigits[bytes[k] & 0xF];
   }
   return String::copyOf(text, 3 * length);
+}
+
+String CURI::withoutDotSegments(const String& text) const {
+  if (isScheme(String(L"file"))) return removeFileDotSegments(text, !host->isEmpty());
+  return removeDotSegments(text);
 }
 
 void CURI::splitRawSchemeSpecificPart() {
@@ -485,6 +503,11 @@ String CURI::toUTF8String() const {
 
 P<CURI> createURI(const IURI& uri) {
   return P<CURI>::adopt(new CURI(uri));
+}
+
+P<IURI> makeURI(String::Null, const String& path) {
+  const String none = absent();
+  return P<IURI>::adopt(new CURI(none, path, none, none, none, none, none));
 }
 
 }  // namespace ovra

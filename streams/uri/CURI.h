@@ -21,14 +21,16 @@ class CURI : public CObject, public virtual IURI {
 public:
   // Every component absent, port -1, relative and hierarchical.
   CURI();
-  // Parses a URI text. Throws CParseError when the port is not a number.
+  // Parses a URI text. Throws CParseError when the port is not a number or does not
+  // fit an int.
   explicit CURI(const String& text);
   // Copies every component of `other` through its getters, without parsing.
   explicit CURI(const IURI& other);
   CURI(const CURI& other);
   // Builds a URI from decoded parts, any of which may be the null string: user info,
   // path, query and fragment are escaped, the path gets a leading "/" when a host is
-  // given and loses its dot segments. Throws CParseError when `port` is not a number.
+  // given and loses its dot segments. Throws CParseError when `port` is not a number or
+  // does not fit an int.
   CURI(const String& scheme, const String& path, const String& host, const String& port,
        const String& userInfo, const String& query, const String& fragment);
   // The reference resolved against the base. Throws CParseError when the base's
@@ -108,8 +110,13 @@ private:
   // Splits the raw scheme-specific part into authority, path, query and fragment.
   void splitRawSchemeSpecificPart();
   // Splits the raw authority into user info, host and port text, and reads the port.
-  // Throws CParseError when the port text is not a number.
+  // Throws CParseError when the port text is not a number or does not fit an int.
   void splitRawAuthority();
+  // The path without dot segments; in a "file" URI ".." stays below the drive or the
+  // share (removeFileDotSegments).
+  String withoutDotSegments(const String& path) const;
+  // The base's folder followed by the raw path, without dot segments. Throws nothing.
+  String mergedPath(const IURI& base, bool baseHasAuthority) const;
   // The raw file name, name, extension and parent path from the raw path.
   void deriveFromRawPath();
   // "//" authority, path, "?" query and "#" fragment from the raw components.
@@ -137,5 +144,12 @@ private:
 
 // A new CURI copied from `uri`.
 P<CURI> createURI(const IURI& uri);
+
+// A relative URI whose only part is `path`, escaped as a path and without dot segments,
+// as built from parts with every other part absent. Throws nothing.
+//
+//   P<IURI> entry = makeURI(String::Null(), String(L"a b/"));  // "a%20b/"
+//   entry->resolve(*folder);
+P<IURI> makeURI(String::Null, const String& path);
 
 }  // namespace ovra

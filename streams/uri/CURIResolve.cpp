@@ -1,5 +1,6 @@
 #include "streams/uri/CURI.h"
 
+#include <string>
 #include <vector>
 
 #include "core/collections/IArray.h"
@@ -29,12 +30,25 @@ bool sameScheme(const String& a, const String& b) {
   return a == b;
 }
 
-// A decoded path as Windows walks it: a backslash (from "%5C") separates too, and ".."
-// climbs, wherever the dot segments came from.
-String walkedPath(const String& path) {
+// A decoded path as Windows walks it: a backslash (from "%5C") separates too, a run of
+// separators counts as one (so a ".." after "//" climbs out of the folder in front of
+// it rather than taking an empty segment away), and ".." climbs, wherever the dot
+// segments came from; in a "file" URI it stays below the drive or the share.
+String walkedPath(const IURI& uri) {
+  const String path = uri.getPath();
   if (path->isNull()) return path;
-  return removeDotSegments(
-      String(path->replaceAll(static_cast<unsigned int>(L'\\'), static_cast<unsigned int>(L'/'))));
+  const String wide = toWCharString(path);
+  const wchar_t* units = static_cast<const wchar_t*>(wide->data());
+  const size_t count = static_cast<size_t>(wide->byteLength()) / sizeof(wchar_t);
+  std::wstring walked;
+  walked.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const wchar_t c = units[i] == L'\\' ? L'/' : units[i];
+    if (c != L'/' || walked.empty() || walked.back() != L'/') walked += c;
+  }
+  const String text = String::copyOf(walked.data(), static_cast<int>(walked.size()));
+  if (uri.isScheme(String(L"file"))) return removeFileDotSegments(text, !uri.getHost()->isEmpty());
+  return removeDotSegments(text);
 }
 
 // The segments of a raw path without its leading "/"; a trailing "/" adds none. An empty
@@ -51,18 +65,6 @@ std::vector<String> segmentsOf(const String& rawPath) {
   return segments;
 }
 
-// The base's folder followed by the reference path, without dot segments. A base that
-// has an authority but no path stands for the root, so the reference's path does not
-// run into the host name ("g" against x://a is x://a/g, not x://ag).
-String mergePaths(const String& basePath, bool baseHasAuthority, const String& referencePath) {
-  const String reference = referencePath->isNull() ? emptyText() : referencePath;
-  if (basePath->isEmpty() && baseHasAuthority) return removeDotSegments(reference.prepend(L"/"));
-  if (basePath->isNull()) return referencePath;
-  const Position slash = basePath->findLast(static_cast<unsigned int>(L'/'), -1);
-  const String folder = slash.isEnd() ? emptyText() : basePath.substring(0, slash.charIndex + 1);
-  return removeDotSegments(folder + reference);
-}
-
 }  // namespace
 
 bool CURI::contains(const IURI& other) const {
@@ -71,9 +73,21 @@ bool CURI::contains(const IURI& other) const {
   if (!other.isFolder()) return rawPath == other.getRawPath();
   if (!rawPath->startsWith(*other.getRawPath(), 0)) return false;
   // The raw text may begin with the folder while the path it names lies outside it
-  // (/a/b/../../x, /a/b/..%5C..%5Cx).
-  const String walked = walkedPath(path);
-  return !walked->isNull() && walked->startsWith(*walkedPath(other.getPath()), 0);
+  // (/a/b/../../x, /a/b/..%5C..%5Cx, /a/b//..%5Cx).
+  const String walked = walkedPath(*this);
+  return !walked->isNull() && walked->startsWith(*walkedPath(other), 0);
+}
+
+// A base that has an authority but no path stands for the root, so the reference's path
+// does not run into the host name ("g" against x://a is x://a/g, not x://ag).
+String CURI::mergedPath(const IURI& base, bool baseHasAuthority) const {
+  const String basePath = base.getRawPath();
+  const String reference = rawPath->isNull() ? emptyText() : rawPath;
+  if (basePath->isEmpty() && baseHasAuthority) return withoutDotSegments(reference.prepend(L"/"));
+  if (basePath->isNull()) return rawPath;
+  const Position slash = basePath->findLast(static_cast<unsigned int>(L'/'), -1);
+  const String folder = slash.isEnd() ? emptyText() : basePath.substring(0, slash.charIndex + 1);
+  return withoutDotSegments(folder + reference);
 }
 
 P<IURI> CURI::getParent() const {
@@ -147,12 +161,13 @@ void CURI::resolve(const IURI& base) {
     if (base.hasScheme()) scheme = base.getScheme();
     if (authority->isNull()) {
       if (takesAuthority) rawAuthority = base.getRawAuthority();
+      // The host first: the merge keeps a "file" URI's share.
+      splitRawAuthority();
       if (rawPath->isNull() || !rawPath->startsWith(L"/")) {
-        rawPath = mergePaths(base.getRawPath(), takesAuthority, rawPath);
+        rawPath = mergedPath(base, takesAuthority);
         deriveFromRawPath();
       }
       rebuildRawSchemeSpecificPart();
-      splitRawAuthority();
       decodeAll();
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "text/encodings/CUTF8CharEncoding.h"
 
@@ -81,19 +82,102 @@ size_t decodeEscape(const std::wstring& text, size_t i, unsigned int* c) {
   return 3 * static_cast<size_t>(length);
 }
 
-// Whether a ".", or ".." when `dots` is 2, stands as a whole segment at `i`.
-bool isDotSegment(const std::wstring& path, size_t i, size_t dots) {
-  if (i + dots > path.size()) return false;
-  for (size_t k = 0; k < dots; ++k)
-    if (path[i + k] != L'.') return false;
-  if (i > 0 && path[i - 1] != L'/') return false;
-  return i + dots == path.size() || path[i + dots] == L'/';
+bool isHighSurrogate(unsigned int unit) {
+  return unit >= 0xD800 && unit < 0xDC00;
 }
 
-size_t findDotSegment(const std::wstring& path, size_t from, size_t dots) {
-  for (size_t i = from; i < path.size(); ++i)
-    if (isDotSegment(path, i, dots)) return i;
-  return std::wstring::npos;
+bool isLowSurrogate(unsigned int unit) {
+  return unit >= 0xDC00 && unit < 0xE000;
+}
+
+// A surrogate unit at `i` that is no half of a pair.
+bool isUnpairedSurrogate(const std::wstring& text, size_t i) {
+  if (isHighSurrogate(text[i])) return i + 1 >= text.size() || !isLowSurrogate(text[i + 1]);
+  if (isLowSurrogate(text[i])) return i == 0 || !isHighSurrogate(text[i - 1]);
+  return false;
+}
+
+// The escapes of the UTF-8 form of a code point, a surrogate too; nothing above U+10FFFF.
+void appendUTF8Escapes(std::wstring& out, unsigned int c) {
+  unsigned char bytes[4];
+  const int length = utf8EncodeChar(c, bytes, sizeof bytes, 0);
+  for (int k = 0; k < length; ++k) appendEscape(out, bytes[k]);
+}
+
+// The path without dot segments, in one pass over its segments with an output buffer
+// (RFC 3986, section 5.2.4). A "." goes; a ".." goes together with the last segment
+// written, unless there is none to take: nothing written yet, a ".." that stayed, or only
+// the empty segment in front of a leading "/" (the root). Such a ".." stays, or with
+// `climbsStayAtRoot` goes alone when it stands at the root. A "." or ".." at the end
+// leaves the "/" before it.
+std::wstring withoutDotSegments(const std::wstring& path, bool climbsStayAtRoot) {
+  std::wstring out;
+  out.reserve(path.size());
+  std::vector<size_t> starts;  // where each segment written begins in `out`
+  const auto write = [&](size_t begin, size_t length) {
+    if (!starts.empty()) out += L'/';
+    starts.push_back(out.size());
+    out.append(path, begin, length);
+  };
+  const auto lastIsDots = [&] {
+    return out.size() - starts.back() == 2 && out.compare(starts.back(), 2, L"..") == 0;
+  };
+  for (size_t begin = 0;;) {
+    size_t end = path.find(L'/', begin);
+    const bool last = end == std::wstring::npos;
+    if (last) end = path.size();
+    const size_t length = end - begin;
+    const bool dot = length == 1 && path[begin] == L'.';
+    const bool dots = length == 2 && path[begin] == L'.' && path[begin + 1] == L'.';
+    if (dot) {
+      if (last) write(end, 0);
+    } else if (dots) {
+      const bool atRoot = starts.size() == 1 && out.empty();
+      if (!starts.empty() && !atRoot && !lastIsDots()) {
+        const size_t start = starts.back();
+        starts.pop_back();
+        out.resize(starts.empty() ? 0 : start - 1);
+        if (last) write(end, 0);
+      } else if (atRoot && climbsStayAtRoot) {
+        if (last) write(end, 0);
+      } else {
+        write(begin, length);
+      }
+    } else {
+      write(begin, length);
+    }
+    if (last) return out;
+    begin = end + 1;
+  }
+}
+
+bool isDotSegment(const std::wstring& path, size_t begin, size_t end) {
+  return (end - begin == 1 && path[begin] == L'.') ||
+         (end - begin == 2 && path[begin] == L'.' && path[begin + 1] == L'.');
+}
+
+// The end of the segment that begins at `begin`.
+size_t segmentEnd(const std::wstring& path, size_t begin) {
+  const size_t slash = path.find(L'/', begin);
+  return slash == std::wstring::npos ? path.size() : slash;
+}
+
+// The length of the root of a "file" URI's path, 0 when it has none: "/c:" before "/"
+// or the end; under a host, "/" and the share; else "//server/share".
+size_t fileRootLength(const std::wstring& path, bool underHost) {
+  if (path.empty() || path[0] != L'/') return 0;
+  if (underHost) {
+    const size_t end = segmentEnd(path, 1);
+    return end == 1 || isDotSegment(path, 1, end) ? 0 : end;
+  }
+  // Windows reads any character before the ":" as a drive letter, as the path converter does.
+  const bool drive = path.size() >= 3 && path[1] != L'/' && path[1] != L'\\' && path[2] == L':';
+  if (drive && (path.size() == 3 || path[3] == L'/')) return 3;
+  if (path.size() < 2 || path[1] != L'/') return 0;
+  const size_t serverEnd = segmentEnd(path, 2);
+  if (serverEnd == 2 || serverEnd == path.size() || isDotSegment(path, 2, serverEnd)) return 0;
+  const size_t shareEnd = segmentEnd(path, serverEnd + 1);
+  return shareEnd == serverEnd + 1 || isDotSegment(path, serverEnd + 1, shareEnd) ? 0 : shareEnd;
 }
 
 }  // namespace
@@ -103,10 +187,13 @@ String escapeURIComponent(const String& text, const wchar_t* keptChars) {
   const std::wstring in = unitsOf(text);
   std::wstring out;
   out.reserve(in.size());
-  for (wchar_t c : in) {
+  for (size_t i = 0; i < in.size(); ++i) {
+    const wchar_t c = in[i];
     // wcschr finds the terminator too, so U+0000 is tested apart.
     if (c < 0x80 && !isUnreserved(c) && (c == 0 || !std::wcschr(keptChars, c)))
       appendEscape(out, c);
+    else if (isUnpairedSurrogate(in, i))
+      appendUTF8Escapes(out, c);
     else
       out += c;
   }
@@ -124,14 +211,12 @@ String escapeNonASCII(const String& text) {
       out += in[i];
       continue;
     }
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-        in[i + 1] < 0xE000) {
+    // An unpaired unit is written as the surrogate code point it is.
+    if (isHighSurrogate(c) && !isUnpairedSurrogate(in, i)) {
       c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00u);
       ++i;
     }
-    unsigned char bytes[4];
-    const int length = utf8EncodeChar(c, bytes, sizeof bytes, 0);
-    for (int k = 0; k < length; ++k) appendEscape(out, bytes[k]);
+    appendUTF8Escapes(out, c);
   }
   return stringOf(out);
 }
@@ -144,9 +229,15 @@ String unescapeURIText(const String& text, unsigned int threshold) {
   for (size_t i = 0; i < in.size();) {
     unsigned int c = 0;
     const size_t length = decodeEscape(in, i, &c);
-    if (length > 0 && c >= threshold) {
+    const bool surrogate = length > 0 && c >= 0xD800 && c < 0xE000;
+    if (threshold > 0 && surrogate) {
+      out.append(in, i, length);
+      i += length;
+    } else if (length > 0 && c >= threshold) {
       appendCodePoint(out, c);
       i += length;
+    } else if (threshold > 0 && isUnpairedSurrogate(in, i)) {
+      appendUTF8Escapes(out, in[i++]);
     } else {
       out += in[i++];
     }
@@ -156,38 +247,15 @@ String unescapeURIText(const String& text, unsigned int threshold) {
 
 String removeDotSegments(const String& path) {
   if (path->isNull()) return String(String::Null());
-  std::wstring p = unitsOf(path);
+  return stringOf(withoutDotSegments(unitsOf(path), false));
+}
 
-  // "." segments; the last character alone when the "." ends the text (/a/. -> /a/).
-  // Removing one cannot make another before it, so each search goes on where it stopped.
-  for (size_t i = 0; (i = findDotSegment(p, i, 1)) != std::wstring::npos;)
-    p.erase(i, i + 1 == p.size() ? 1 : 2);
-
-  // ".." segments, each with the segment before it. The mark stays in front of the ".."
-  // that cannot be removed: leading ones of a relative path and those right under the root.
-  // A removal can only make a new ".." where the removed text began, so the search goes
-  // on from there rather than from the mark; the result is the same.
-  size_t mark = 0;
-  size_t from = 0;
-  for (size_t i; (i = findDotSegment(p, from, 2)) != std::wstring::npos;) {
-    if (i == mark || (i == mark + 1 && p[mark] == L'/')) {
-      mark = from = i + 2;
-      continue;
-    }
-    // p[i - 1] is the "/" in front of the ".."; the segment before it starts after the
-    // previous "/" at or after the mark, or at the mark.
-    size_t start = mark;
-    for (size_t k = i - 1; k > mark; --k) {
-      if (p[k - 1] == L'/') {
-        start = k;
-        break;
-      }
-    }
-    const size_t end = i + 2 < p.size() ? i + 3 : i + 2;
-    p.erase(start, end - start);
-    from = start;
-  }
-  return stringOf(p);
+String removeFileDotSegments(const String& path, bool underHost) {
+  if (path->isNull()) return String(String::Null());
+  const std::wstring units = unitsOf(path);
+  const size_t root = fileRootLength(units, underHost);
+  if (root == 0) return stringOf(withoutDotSegments(units, false));
+  return stringOf(units.substr(0, root) + withoutDotSegments(units.substr(root), true));
 }
 
 }  // namespace ovra

@@ -4,13 +4,13 @@
 #include <shlwapi.h>
 
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "core/errors/CError.h"
 #include "core/errors/CURIFormatError.h"
 #include "core/win32/WindowsVersion.h"
 #include "streams/uri/CURI.h"
-#include "streams/uri/URICodec.h"
 
 namespace ovra::win32 {
 
@@ -27,22 +27,39 @@ String absent() {
   return String(String::Null());
 }
 
-int unitsOf(const String& text) {
-  return toWCharString(text)->byteLength() / static_cast<int>(sizeof(wchar_t));
+// The conversions work on UTF-16 units rather than through string edits, which drop an
+// unpaired surrogate unit (a name that Windows holds like any other).
+std::wstring unitsOf(const String& text) {
+  const String wide = toWCharString(text);
+  return std::wstring(static_cast<const wchar_t*>(wide->data()),
+                      static_cast<size_t>(wide->byteLength()) / sizeof(wchar_t));
 }
 
-[[noreturn]] void throwLongPathError(const String& path) {
+String stringOf(const std::wstring& units) {
+  return String::copyOf(units.data(), static_cast<int>(units.size()));
+}
+
+void replaceUnits(std::wstring& text, wchar_t what, wchar_t with) {
+  for (wchar_t& c : text)
+    if (c == what) c = with;
+}
+
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, std::wcslen(prefix), prefix) == 0;
+}
+
+[[noreturn]] void throwLongPathError(const std::wstring& path) {
   throw CError(String("Error: Windows path is longer than MAX_PATH and the limit cannot be "
                       "circumvented (path='") +
-                   path + "').",
+                   stringOf(path) + "').",
                absent());
 }
 
 // Whether the leading "/" of a decoded path goes: before a drive (/c:/x is c:\x) and
 // after a host (the path then follows the share). Otherwise it stays, so that a rooted
 // path without a drive (/dir/f.txt) stays rooted (\dir\f.txt).
-bool dropsLeadingSlash(const String& path, bool underHost) {
-  return underHost || path->charAt(2) == L':';
+bool dropsLeadingSlash(const std::wstring& path, bool underHost) {
+  return underHost || (path.size() > 2 && path[2] == L':');
 }
 
 // The Windows path of a "file" URI or a URI without a scheme (isPath true), or the
@@ -58,33 +75,25 @@ String nativeForm(const IURI& uri, bool textForOtherSchemes, bool& isPath) {
   isPath = true;
   const String host = uri.getHost();
   const bool underHost = !host->isEmpty();
-  String path = uri.getPath();
-  if (path->startsWith(L"/") && dropsLeadingSlash(path, underHost)) path = path.substring(1);
-  if (underHost) path = String(L"\\\\") + host + L"\\" + (path->isNull() ? String() : path);
-  if (path->isNull()) return path;
-  return String(
-      path->replaceAll(static_cast<unsigned int>(L'/'), static_cast<unsigned int>(L'\\')));
+  const String decoded = uri.getPath();
+  if (decoded->isNull() && !underHost) return decoded;
+  std::wstring path = unitsOf(decoded);
+  if (startsWith(path, L"/") && dropsLeadingSlash(path, underHost)) path.erase(0, 1);
+  if (underHost) path = L"\\\\" + unitsOf(host) + L"\\" + path;
+  replaceUnits(path, L'/', L'\\');
+  return stringOf(path);
 }
 
 bool holdsZero(const String& path) {
   return !path->find(0u, 0).isEnd();
 }
 
-// A rooted path below a drive or a share without dot segments; ".." that would climb
-// above the root stays at the root, as Windows keeps it there (c:\..\x is c:\x). Left
-// to the URI, such a ".." would take the drive or the share away instead.
-String withoutClimbs(const String& rootedPath) {
-  String path = removeDotSegments(rootedPath);
-  while (path->startsWith(L"/../")) path = path.substring(3);
-  if (path->equals(L"/..", 0, -1)) path = path.substring(0, 1);
-  return path;
-}
-
-String withLongForm(const String& path) {
-  if (unitsOf(path) < kLongPathUnits) return path;
+String withLongForm(const String& text) {
+  const std::wstring path = unitsOf(text);
+  if (path.size() < static_cast<size_t>(kLongPathUnits)) return text;
   if (!isWindowsNT()) throwLongPathError(path);
-  if (path->startsWith(L"\\\\")) return path.substring(2).prepend(L"\\\\?\\UNC\\");
-  if (path->charAt(1) == L':') return path.prepend(L"\\\\?\\");
+  if (startsWith(path, L"\\\\")) return stringOf(L"\\\\?\\UNC\\" + path.substr(2));
+  if (path.size() > 1 && path[1] == L':') return stringOf(L"\\\\?\\" + path);
   throwLongPathError(path);
 }
 
@@ -105,31 +114,24 @@ String CPathes::uriToNativePath(const IURI& uri, bool textForOtherSchemes) {
 
 P<IURI> CPathes::nativePathToURI(const String& path) {
   const String none = absent();
-  String text = path;
-  if (text->startsWith(L"\\\\?\\")) {
-    text = text.substring(4);
-    if (text->startsWith(L"UNC\\")) text = text.substring(4).prepend(L"\\\\");
+  std::wstring text = unitsOf(path);
+  if (startsWith(text, L"\\\\?\\")) {
+    text.erase(0, 4);
+    if (startsWith(text, L"UNC\\")) text.replace(0, 4, L"\\\\");
   }
-  text =
-      String(text->replaceAll(static_cast<unsigned int>(L'\\'), static_cast<unsigned int>(L'/')));
-  if (!text->startsWith(L"//")) {
-    if (text->charAt(1) != L':')
-      return P<IURI>::adopt(new CURI(none, text, none, none, none, none, none));
-    if (text->charAt(2) == L'/') text = text.substring(0, 2) + withoutClimbs(text.substring(2));
-    return P<IURI>::adopt(new CURI(String(L"file"), text.prepend(L"/"), String::copyOf(L"", 0),
+  replaceUnits(text, L'\\', L'/');
+  // A "file" URI built from parts keeps ".." below the drive or the share, as Windows does.
+  if (!startsWith(text, L"//")) {
+    if (text.size() < 2 || text[1] != L':') return makeURI(String::Null(), stringOf(text));
+    return P<IURI>::adopt(new CURI(String(L"file"), stringOf(L"/" + text), String::copyOf(L"", 0),
                                    none, none, none, none));
   }
-  const Position slash = text->find(static_cast<unsigned int>(L'/'), 2);
-  if (slash.isEnd())
+  const size_t slash = text.find(L'/', 2);
+  if (slash == std::wstring::npos)
     return P<IURI>::adopt(
-        new CURI(String(L"file"), none, text.substring(2), none, none, none, none));
-  String underHost = text.substring(slash, Position::end());
-  const Position share = underHost->find(static_cast<unsigned int>(L'/'), 1);
-  if (!share.isEnd())
-    underHost = underHost.substring(Position(), share) +
-                withoutClimbs(underHost.substring(share, Position::end()));
-  return P<IURI>::adopt(new CURI(String(L"file"), underHost, text.substring(2, slash.charIndex),
-                                 none, none, none, none));
+        new CURI(String(L"file"), none, stringOf(text.substr(2)), none, none, none, none));
+  return P<IURI>::adopt(new CURI(String(L"file"), stringOf(text.substr(slash)),
+                                 stringOf(text.substr(2, slash - 2)), none, none, none, none));
 }
 
 bool CPathes::exists(const IURI& uri) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,9 @@
 #include "core/errors/CParseError.h"
 #include "core/object/Cast.h"
 #include "streams/uri/CURI.h"
+#include "streams/win32/NativePaths.h"
+#include "tests/support/StringConversions.h"
+#include "tests/support/WindowsPaths.h"
 #include "text/String.h"
 
 namespace ovra {
@@ -152,6 +156,20 @@ TEST(CURIResolveTest, AbsoluteReferencesAndAbsolutePathsStay) {
   EXPECT_EQ(resolved(L"x://h/p?q", L"//g/./a?z"), "'x://g/./a?z'");
 }
 
+// Windows keeps ".." at the root of a drive or a share, and so does a merged "file" path.
+TEST(CURIResolveTest, DotDotStaysBelowTheDriveOrShareOfAFileBase) {
+  EXPECT_EQ(resolved(L"file:///c:/a/", L"../../x"), "'file:///c:/x'");
+  EXPECT_EQ(resolved(L"file:///c:/a/b", L"../../../x/"), "'file:///c:/x/'");
+  EXPECT_EQ(resolved(L"file://server/share/a/", L"../../x"), "'file://server/share/x'");
+  EXPECT_EQ(resolved(L"file://server/share/a/", L"//other/share/../x"),
+            "'file://other/share/../x'");
+  EXPECT_EQ(resolved(L"x:///c:/a/", L"../../x"), "'x:///x'");
+  P<CURI> uri = parse(L"../../x");
+  uri->resolve(*parse(L"file://server/share/a/"));
+  EXPECT_EQ(shown(uri->getPath()), "'/share/x'");
+  EXPECT_EQ(shown(uri->getHost()), "'server'");
+}
+
 // A base with an authority and no path names the root: the reference's path must not
 // run into the host name (RFC 2396 glued "g" to x://a as x://ag).
 TEST(CURIResolveTest, ABaseWithoutPathResolvesUnderTheRoot) {
@@ -232,6 +250,19 @@ TEST(CURIResolveTest, Contains) {
       {L"file:///a/b/..%5C..%5Cx", L"file:///a/b/", false},
       {L"file:///a/b/%2E%2E/x", L"file:///a/b/", false},
       {L"file:///a/b/c/..%5Cd", L"file:///a/b/", true},
+      // Windows reads a run of separators as one: the ".." then climbs out of the folder.
+      {L"file:///C:/probe/target//..%5Cx.txt", L"file:///C:/probe/target/", false},
+      {L"file:///C:/probe/target/%5C..%5Cx.txt", L"file:///C:/probe/target/", false},
+      // Here the parser's ".." took the empty segment: the decoded path is target//x.txt.
+      {L"file:///C:/probe/target/%2F%2F..%2Fx.txt", L"file:///C:/probe/target/", true},
+      {L"file:///C:/probe/target/a//..%5C..%5Cx.txt", L"file:///C:/probe/target/", false},
+      {L"file:///C:/probe/target/a//..%5Cx.txt", L"file:///C:/probe/target/", true},
+      {L"file:///C:/probe/target//x.txt", L"file:///C:/probe/target/", true},
+      {L"file:///C:/probe//target/x.txt", L"file:///C:/probe//target/", true},
+      // ".." stays at the root of a drive or a share.
+      {L"file:///c:/..%5C..%5Cx", L"file:///c:/", true},
+      {L"file://server/share/..%5Cx", L"file://server/share/", true},
+      {L"file://server/share/x/..%5C..%5Cy", L"file://server/share/x/", false},
   };
   for (const ContainsCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.uri) + L" in " + c.other));
@@ -241,6 +272,66 @@ TEST(CURIResolveTest, Contains) {
   P<CURI> climbing = parse(L"/a/b/../../etc/x");
   climbing->resolve(*parse(L"file:///"));
   EXPECT_FALSE(climbing->contains(*parse(L"file:///a/b/")));
+}
+
+struct WindowsCase {
+  const wchar_t* uri;
+  bool contained;
+};
+
+// Containment answers as Windows resolves the paths: a table of references whose raw
+// paths begin with the folder, and a sweep of random ones, parsed and resolved, that
+// must never be contained where Windows takes them outside.
+TEST(CURIResolveTest, ContainmentAgreesWithWhereWindowsResolves) {
+  const std::wstring folderText = L"file:///C:/probe/target/";
+  const std::wstring folderPath = L"C:\\probe\\target";
+  P<CURI> folder = parse(folderText.c_str());
+  const std::vector<WindowsCase> cases = {
+      {L"file:///C:/probe/target//..%5Cx.txt", false},
+      {L"file:///C:/probe/target/%5C..%5Cx.txt", false},
+      {L"file:///C:/probe/target/a//..%5C..%5Cx.txt", false},
+      {L"file:///C:/probe/target/a/.%5C..%5C..%5Cx", false},
+      {L"file:///C:/probe/target/%2E%2E%5Cx", false},
+      {L"file:///C:/probe/target/..%5C", false},
+      {L"file:///C:/probe/target/a//..%5Cx.txt", true},
+      {L"file:///C:/probe/target//x.txt", true},
+      {L"file:///C:/probe/target/a/..%5C..%5Ctarget%5Cx", true},
+      {L"file:///C:/probe/target/a/b/..%5C..%5Cc", true},
+  };
+  for (const WindowsCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.uri)));
+    P<CURI> uri = parse(c.uri);
+    const std::wstring native = testsupport::wide(uriToNativePath(*uri, false));
+    ASSERT_EQ(testsupport::liesUnder(native, folderPath), c.contained) << "the table is wrong";
+    EXPECT_EQ(uri->contains(*folder), c.contained);
+  }
+  EXPECT_TRUE(parse(L"file:///C:/..%5C..%5Cx")->contains(*parse(L"file:///C:/")));
+  EXPECT_TRUE(testsupport::liesUnder(L"C:\\..\\..\\x", L"C:"));
+
+  const std::vector<std::wstring> pieces = {
+      L"a", L"b.txt", L".", L"..", L"%2E", L"%2e%2E", L".%2E", L"/", L"//", L"%2F",
+      L"%5C", L"\\", L"..%5C", L"%5C..", L"%2F..", L"%20", L"...", L". "};
+  std::mt19937 random(29);
+  int contained = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::wstring tail;
+    const int count = 1 + static_cast<int>(random() % 10);
+    for (int i = 0; i < count; ++i) tail += pieces[random() % pieces.size()];
+    // Half the rounds parse the folder and the tail as one text; the others resolve the
+    // tail against the folder, as the system's re-basing of URIs does.
+    P<CURI> uri = round % 2 ? parse((folderText + tail).c_str()) : parse(tail.c_str());
+    if (round % 2 == 0) uri->resolve(*folder);
+    if (!uri->contains(*folder)) continue;
+    ++contained;
+    const std::wstring native = testsupport::wide(uriToNativePath(*uri, false));
+    EXPECT_TRUE(testsupport::liesUnder(native, folderPath) || testsupport::namesNoPlace(native))
+        << testing::PrintToString(tail) << (round % 2 ? " parsed" : " resolved") << " gives "
+        << testing::PrintToString(native) << ", which Windows takes to "
+        << testing::PrintToString(testsupport::windowsFullPath(native));
+  }
+  // The sweep reaches both answers.
+  EXPECT_GT(contained, 400);
+  EXPECT_LT(contained, 3600);
 }
 
 std::vector<std::string> namesOf(const IURI& uri) {

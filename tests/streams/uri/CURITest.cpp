@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "core/errors/CParseError.h"
+#include "tests/support/StringConversions.h"
 #include "text/encodings/ICharEncoding.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
+
+using testsupport::stringOf;
+using testsupport::wide;
 
 // A component as the tests compare it: its text in quotes, or "absent".
 std::string shown(const String& text) {
@@ -249,7 +253,10 @@ TEST(CURITest, DefaultURIHasEverythingAbsent) {
 }
 
 TEST(CURITest, APortThatIsNoNumberFailsTheParse) {
-  for (const wchar_t* text : {L"x://h:80a/p", L"x://h:-1/", L"x://h: 80", L"x://h:8%30"}) {
+  // A value past INT_MAX would wrap: 4294967295 to -1, which means no port, 4294967376 to 80.
+  for (const wchar_t* text : {L"x://h:80a/p", L"x://h:-1/", L"x://h: 80", L"x://h:8%30",
+                              L"x://h:4294967295/p", L"x://h:4294967376", L"x://h:2147483648/",
+                              L"x://h:4294967297/", L"x://h:99999999999999999999999/"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
     try {
       CURI uri{String(text)};
@@ -258,6 +265,8 @@ TEST(CURITest, APortThatIsNoNumberFailsTheParse) {
       EXPECT_EQ(shown(e.getDescription()), "'Error parsing integer.'");
     }
   }
+  EXPECT_EQ(parse(L"x://h:2147483647/p")->getPort(), 2147483647);
+  EXPECT_EQ(parse(L"x://h:0000000000000080/p")->getPort(), 80);
 }
 
 // Any text parses: hostile texts give components, never a crash or a foreign error.
@@ -281,7 +290,6 @@ TEST(CURITest, HostileTextsParse) {
       L"x://h]:5",
       L"%00",
       std::wstring(L"file:///a\0b", 11),
-      L"x://h:4294967297/",
       L"x:/%F0%9D%84",
       L"x:/%ED%A0%80",
       L"x:/\xD800",
@@ -357,9 +365,70 @@ TEST(CURITest, BuildingFromPartsEscapesThem) {
   EXPECT_EQ(decoded.getPort(), -1);
 
   const String none{String::Null()};
-  EXPECT_THROW(CURI(String(L"x"), String(L"/p"), String(L"h"), String(L"80a"), none, none, none),
-               CParseError);
+  for (const wchar_t* port : {L"80a", L"4294967295", L"4294967376"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(port)));
+    EXPECT_THROW(CURI(String(L"x"), String(L"/p"), String(L"h"), String(port), none, none, none),
+                 CParseError);
+  }
   EXPECT_EQ(CURI(String(L"x"), none, String(L"h"), String(L""), none, none, none).getPort(), 0);
+}
+
+struct DriveCase {
+  const wchar_t* text;
+  const wchar_t* path;
+  const char* parent;
+};
+
+// Windows keeps ".." at the root of a drive or a share (c:\..\x is c:\x), and so does the
+// decoded path of a "file" URI, whose raw path stays as written.
+TEST(CURITest, DotDotStaysBelowTheDriveOrShareOfAFileURI) {
+  const std::vector<DriveCase> cases = {
+      {L"file:///c:/../x", L"/c:/x", "'file:///c:/'"},
+      {L"file:///D:/%2e%2e/x.txt", L"/D:/x.txt", "'file:///D:/'"},
+      {L"file:///c:/a/../../x", L"/c:/x", "'file:///c:/'"},
+      {L"file:///c:/..", L"/c:/", "'file:///c:/'"},
+      {L"file:/c:/../x", L"/c:/x", "'file:/c:/'"},
+      {L"FILE://server/share/../x", L"/share/x", "'FILE://server/share/'"},
+      {L"file://server/share/a/../../../x", L"/share/x", "'file://server/share/'"},
+      {L"file:////server/share/../x", L"//server/share/x", "'file:////server/share/'"},
+      // Other schemes, and file paths without a drive or share, climb as the URI says.
+      {L"x:///c:/../x", L"/x", "'x:///'"},
+      {L"file:///a/../../x", L"/../x", "'file:///../'"},
+  };
+  for (const DriveCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+    P<CURI> uri = parse(c.text);
+    EXPECT_EQ(shown(uri->getPath()), shown(c.path));
+    P<IURI> parent = uri->getParent();
+    EXPECT_EQ(parent ? textOf(*parent) : "none", c.parent);
+  }
+  EXPECT_EQ(shown(parse(L"file:///D:/%2e%2e/x.txt")->getRawPath()), "'/D:/%2e%2e/x.txt'");
+  // Built from parts: the raw path loses its dot segments, the drive and the share stay.
+  const String none{String::Null()};
+  EXPECT_EQ(textOf(CURI(String(L"file"), String(L"/c:/a/../../x"), String(L""), none, none, none,
+                        none)),
+            "'file:///c:/x'");
+  EXPECT_EQ(textOf(CURI(String(L"file"), String(L"share/../x"), String(L"server"), none, none,
+                        none, none)),
+            "'file://server/share/x'");
+  EXPECT_EQ(textOf(CURI(String(L"x"), String(L"/c:/../x"), String(L""), none, none, none, none)),
+            "'x:///x'");
+}
+
+TEST(CURITest, MakeURIBuildsARelativeURIFromAPath) {
+  P<IURI> entry = makeURI(String::Null(), String(L"a b/./c#1%.txt"));
+  EXPECT_EQ(textOf(*entry), "'a%20b/c%231%25.txt'");
+  EXPECT_EQ(shown(entry->getPath()), "'a b/c#1%.txt'");
+  EXPECT_TRUE(entry->isRelative());
+  EXPECT_FALSE(entry->hasScheme());
+  EXPECT_FALSE(entry->hasAuthority());
+  EXPECT_FALSE(entry->hasQuery());
+  EXPECT_FALSE(entry->hasFragment());
+  EXPECT_EQ(dynamic_cast<CURI&>(*entry).getReferenceCount(), 1);
+  entry->resolve(*parse(L"file:///c:/music/"));
+  EXPECT_EQ(textOf(*entry), "'file:///c:/music/a%20b/c%231%25.txt'");
+  EXPECT_EQ(textOf(*makeURI(String::Null(), String(L"sub/"))), "'sub/'");
+  EXPECT_FALSE(makeURI(String::Null(), String(String::Null()))->hasPath());
 }
 
 TEST(CURITest, TextForms) {
@@ -377,6 +446,31 @@ TEST(CURITest, TextForms) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
     EXPECT_EQ(textOf(*parse(text)), shown(text));
   }
+}
+
+// A string drops an unpaired surrogate unit wherever it is appended, so the raw forms and
+// the text hold it as the escapes of its three-byte form; the decoded forms hold the unit.
+TEST(CURITest, UnpairedSurrogatesStayInEveryForm) {
+  const std::wstring unit(1, L'\xD800');
+  const String none{String::Null()};
+  CURI built(String(L"file"), stringOf(L"/C:/dir/" + unit + L"x.txt"), String(L""), none, none,
+             stringOf(L"q" + unit), stringOf(unit));
+  CURI parsed(String(L"file:///C:/dir/%ED%A0%80x.txt?q%ED%A0%80#%ED%A0%80"));
+  CURI withUnits(stringOf(L"file:///C:/dir/" + unit + L"x.txt?q" + unit + L"#" + unit));
+  for (const CURI* uri : {&built, &parsed, &withUnits}) {
+    String text;
+    EXPECT_EQ(wide(uri->toString(text)), L"file:///C:/dir/%ED%A0%80x.txt?q%ED%A0%80#%ED%A0%80");
+    EXPECT_EQ(wide(uri->toASCIIString()), L"file:///C:/dir/%ED%A0%80x.txt?q%ED%A0%80#%ED%A0%80");
+    EXPECT_EQ(shown(uri->toUTF8String()), "'file:///C:/dir/%ED%A0%80x.txt?q%ED%A0%80#%ED%A0%80'");
+    EXPECT_EQ(wide(uri->getRawPath()), L"/C:/dir/%ED%A0%80x.txt");
+    EXPECT_EQ(wide(uri->getPath()), L"/C:/dir/" + unit + L"x.txt");
+    EXPECT_EQ(wide(uri->getFileName()), unit + L"x.txt");
+    EXPECT_EQ(wide(uri->getQuery()), L"q" + unit);
+    EXPECT_EQ(wide(uri->getFragment()), unit);
+  }
+  EXPECT_TRUE(built.contains(parsed));
+  EXPECT_TRUE(parsed.contains(*parse(L"file:///C:/dir/")));
+  EXPECT_FALSE(parsed.contains(*parse(L"file:///C:/dir/x.txt")));
 }
 
 TEST(CURITest, EscapeCodePointWritesUTF8Escapes) {

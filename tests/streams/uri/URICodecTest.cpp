@@ -31,6 +31,11 @@ TEST(URICodecTest, EscapingKeepsUnreservedAndSetCharacters) {
       {L"\x1F\x7F", L"%1F%7F"},
       // Characters from U+0080 on stay: the raw form is not ASCII-only.
       {L"\u00E9\u4E00\U0001D11E", L"\u00E9\u4E00\U0001D11E"},
+      // An unpaired surrogate unit becomes the escapes that decode to it again.
+      {L"a\xD800" L"b", L"a%ED%A0%80b"},
+      {L"\xDFFF", L"%ED%BF%BF"},
+      {L"\xDC00\xD800", L"%ED%B0%80%ED%A0%80"},
+      {L"\xD800\xD834\xDD1E\xDD1E", L"%ED%A0%80\U0001D11E%ED%B4%9E"},
       {L"", L""},
   };
   for (const Case& c : path) {
@@ -49,6 +54,7 @@ TEST(URICodecTest, EscapingNonASCIIWritesUTF8Bytes) {
       {L"\u4E00", L"%E4%B8%80"},
       {L"\U0001D11E", L"%F0%9D%84%9E"},
       {L"plain ASCII %ZZ", L"plain ASCII %ZZ"},
+      {L"\xD800x\xDC00", L"%ED%A0%80x%ED%B0%80"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
@@ -68,6 +74,9 @@ TEST(URICodecTest, UnescapingDecodesEveryEscapeAtThresholdZero) {
       {L"%C3%41", L"\u00C3A"},
       {L"%E4%B8", L"\u00E4\u00B8"},
       {L"%C0%80", L"\u00C0\u0080"},
+      // The three-byte form of a surrogate code point is its unpaired unit.
+      {L"%ED%A0%80x", L"\xD800x"},
+      {L"%ED%A0%80%ED%B0%80", L"\xD800\xDC00"},
       {L"%80", L"\u0080"},
       // An inserted "%" is not the start of another escape.
       {L"%2541", L"%41"},
@@ -93,6 +102,10 @@ TEST(URICodecTest, UnescapingAtThreshold128KeepsASCIIEscapes) {
       {L"%C3%A9", L"\u00E9"},
       {L"%E9", L"\u00E9"},
       {L"a%2F%E4%B8%80b", L"a%2F\u4E00b"},
+      // A raw form holds no unpaired unit: appended to another string it would be lost.
+      {L"%ED%A0%80x%ed%b0%80", L"%ED%A0%80x%ed%b0%80"},
+      {L"\xD800x\xDC00", L"%ED%A0%80x%ED%B0%80"},
+      {L"\U0001D11E", L"\U0001D11E"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
@@ -124,12 +137,54 @@ TEST(URICodecTest, DotSegmentsGoWithTheSegmentBeforeThem) {
       {L"/a/..b/.c", L"/a/..b/.c"},
       {L"/a/.../b", L"/a/.../b"},
       {L"", L""},
+      // Empty segments count as segments; a "." removed in front lets the path begin with "/".
+      {L"//../x", L"/x"},
+      {L".//../a", L"/../a"},
+      {L"a/..//../x", L"/../x"},
+      {L"../a/..//..", L"../"},
+      {L"./../a", L"../a"},
+      {L"/./", L"/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
     EXPECT_EQ(wide(removeDotSegments(stringOf(c.in))), c.out);
   }
   EXPECT_TRUE(removeDotSegments(String(String::Null()))->isNull());
+}
+
+struct FileCase {
+  std::wstring in;
+  bool underHost;
+  std::wstring out;
+};
+
+TEST(URICodecTest, DotDotStaysBelowTheDriveOrShareOfAFilePath) {
+  const std::vector<FileCase> cases = {
+      {L"/c:/../x", false, L"/c:/x"},
+      {L"/D:/../x.txt", false, L"/D:/x.txt"},
+      {L"/c:/a/../../x", false, L"/c:/x"},
+      {L"/c:/a/./../../b/../../x/", false, L"/c:/x/"},
+      {L"/c:/..", false, L"/c:/"},
+      {L"/c:/../..", false, L"/c:/"},
+      {L"/c:", false, L"/c:"},
+      {L"/c:/a/b/../c", false, L"/c:/a/c"},
+      {L"/share/../x", true, L"/share/x"},
+      {L"/share/a/../../../x", true, L"/share/x"},
+      {L"/c:/../x", true, L"/c:/x"},
+      {L"//server/share/../../x", false, L"//server/share/x"},
+      // No drive or share to stay below: as removeDotSegments has it.
+      {L"/share/../x", false, L"/x"},
+      {L"/../x", true, L"/../x"},
+      {L"/c:x/../..", false, L"/.."},
+      {L"//server/../x", false, L"//x"},
+      {L"a/../../x", false, L"../x"},
+      {L"", true, L""},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.in) + (c.underHost ? " under a host" : ""));
+    EXPECT_EQ(wide(removeFileDotSegments(stringOf(c.in), c.underHost)), c.out);
+  }
+  EXPECT_TRUE(removeFileDotSegments(String(String::Null()), false)->isNull());
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ TEST_F(CPathesTest, UriToNativePath) {
       {L"file:///dir/f.txt", L"\\dir\\f.txt"},
       {L"file:///", L"\\"},
       {L"//server/share", L"\\\\server\\share"},
+      // ".." stays at the root of a drive or a share, as in c:\..\x.
+      {L"file:///c:/../x", L"c:\\x"},
+      {L"file:///D:/%2e%2e/x.txt", L"D:\\x.txt"},
+      {L"file:///c:/a/../../x", L"c:\\x"},
+      {L"file://server/share/../x", L"\\\\server\\share\\x"},
+      {L"file:////server/share/a/../../x", L"\\\\server\\share\\x"},
   };
   for (const Conversion& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.from));
@@ -191,6 +197,29 @@ TEST_F(CPathesTest, ConvertingBackAndForthGivesTheShortForm) {
     SCOPED_TRACE(testing::PrintToString(c.from.substr(0, 40)));
     P<IURI> uri = pathes->nativePathToURI(stringOf(c.from));
     EXPECT_EQ(wide(pathes->uriToNativePath(*uri, false)), c.to);
+  }
+}
+
+// A string drops an unpaired surrogate unit wherever it is appended; the URI holds it as
+// the escapes of its three-byte form, and the path comes back with the unit. (Wine keeps
+// file names in UTF-8 and cannot create one that holds such a unit, so no file is made.)
+TEST_F(CPathesTest, UnpairedSurrogatesNameTheSameFile) {
+  const std::wstring high(1, L'\xD800');
+  const std::wstring low(1, L'\xDFFF');
+  const std::vector<Conversion> cases = {
+      {L"C:\\dir\\" + high + L"x.txt", L"file:///C:/dir/%ED%A0%80x.txt"},
+      {L"C:\\" + low + L"\\" + high, L"file:///C:/%ED%BF%BF/%ED%A0%80"},
+      {L"\\\\server\\share\\" + low + L".txt", L"file://server/share/%ED%BF%BF.txt"},
+      {L"dir\\" + high, L"dir/%ED%A0%80"},
+      {L"C:\\" + repeated(L'l', 250) + high, L"file:///C:/" + repeated(L'l', 250) + L"%ED%A0%80"},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.from.substr(0, 40)));
+    P<IURI> uri = pathes->nativePathToURI(stringOf(c.from));
+    EXPECT_EQ(textOf(*uri), c.to);
+    const std::wstring back = wide(pathes->uriToNativePath(*uri, false));
+    EXPECT_EQ(back, c.from.size() < 240 ? c.from : L"\\\\?\\" + c.from);
+    EXPECT_EQ(wide(pathes->uriToNativePath(uriOf(c.to), false)), back);
   }
 }
 

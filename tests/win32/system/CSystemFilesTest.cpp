@@ -463,6 +463,12 @@ TEST_F(CSystemFilesTest, ComposeURIRebasesUnderTheTarget) {
       {L"x://h/base/..%2F..%2Fx.txt", L"x://h/base/", L"file:///C:/t/", nullptr},
       {L"x://h/base/..%5C..%5Cx.txt", L"x://h/base/", L"y://h/t/", nullptr},
       {L"//other/C:/t/x.txt", L"file:///C:/s/", L"file:///C:/t/", nullptr},
+      // Windows reads "//" as one separator: C:\probe\target\\..\x.txt is C:\probe\x.txt.
+      {L"%2F..%5Cx.txt", L"file:///C:/probe/source/", L"file:///C:/probe/target/", nullptr},
+      {L"file:///C:/probe/source//..%5Cx.txt", L"file:///C:/probe/source/",
+       L"file:///C:/probe/target/", nullptr},
+      {L"a//..%5Cx.txt", L"file:///C:/probe/source/", L"file:///C:/probe/target/",
+       L"file:///C:/probe/target/a//..%5Cx.txt"},
       {L"//other/C:/t/x.txt", L"", L"file:///C:/t/", L"file:///C:/t/C_3A/t/x.txt"},
   };
   for (const auto& c : cases) {

@@ -174,8 +174,7 @@ void CFileSystemFolderCursor::setAttributes(int flags) {
 P<IURI> CFileSystemFolderCursor::getURI() {
   String path = String::copyOf(record.cFileName);
   if (isFolder()) path = path + L"/";
-  const String none{String::Null()};
-  P<IURI> entry = P<IURI>::adopt(new CURI(none, path, none, none, none, none, none));
+  P<IURI> entry = makeURI(String::Null(), path);
   entry->resolve(folder);
   return entry;
 }
