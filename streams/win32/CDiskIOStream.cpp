@@ -11,6 +11,7 @@
 #include "core/object/Cast.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
+#include "core/win32/TScopedHandle.h"
 #include "core/win32/Win32Error.h"
 #include "core/win32/WindowsVersion.h"
 #include "streams/win32/NativePaths.h"
@@ -80,9 +81,9 @@ CDiskIOStream::CDiskIOStream(const IURI& uri, int32_t share, int32_t creation, i
   const String path = toWCharString(uriToNativePath(uri, true));
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE : 0);
 
-  HANDLE file = CreateFileW(static_cast<const wchar_t*>(path->data()), desiredAccess, shareMode,
-                            nullptr, disposition, flags, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  win32::CKernelHandle file(CreateFileW(static_cast<const wchar_t*>(path->data()), desiredAccess,
+                                        shareMode, nullptr, disposition, flags, nullptr));
+  if (!file) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
       throw CFileNotFoundError(uri);
@@ -92,17 +93,9 @@ CDiskIOStream::CDiskIOStream(const IURI& uri, int32_t share, int32_t creation, i
   }
   // A pipe or a device would block a read until someone else writes, or never answer;
   // such a handle goes again at once (opening one does not block).
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    throw CURITypeNotSupportedError(&uri);
-  }
-  try {
-    initMutex(mutex);
-  } catch (...) {
-    CloseHandle(file);
-    throw;
-  }
-  handle = file;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) throw CURITypeNotSupportedError(&uri);
+  initMutex(mutex);
+  handle = file.release();
 }
 
 CDiskIOStream::~CDiskIOStream() {

@@ -12,6 +12,7 @@
 #include "core/collections/IConstArray.h"
 #include "core/errors/CError.h"
 #include "core/errors/localize.h"
+#include "core/win32/TScopedHandle.h"
 #include "core/win32/Win32Error.h"
 
 namespace ovra::win32 {
@@ -236,21 +237,18 @@ uint32_t CVolumeManager::getStorageProperties(const String& drive, void* buffer,
   if (c < 'A' || c > 'Z') throw storageError(letter, String("Invalid drive letter"));
   const String device = toWCharString(String(L"\\\\.\\") + letter + L":");
   // No read or write access is needed to ask the device about itself.
-  HANDLE handle = CreateFileW(wide(device), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw storageError(letter, getErrorText(GetLastError()));
+  const CKernelHandle handle(CreateFileW(wide(device), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!handle) throw storageError(letter, getErrorText(GetLastError()));
   std::memset(buffer, 0, size);
   STORAGE_PROPERTY_QUERY query = {};
   query.PropertyId = StorageDeviceProperty;
   query.QueryType = PropertyStandardQuery;
   DWORD returned = 0;
-  if (!DeviceIoControl(handle, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), buffer, size,
-                       &returned, nullptr)) {
-    const DWORD error = GetLastError();
-    CloseHandle(handle);
-    throw storageError(letter, getErrorText(error));
+  if (!DeviceIoControl(handle.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), buffer,
+                       size, &returned, nullptr)) {
+    throw storageError(letter, getErrorText(GetLastError()));
   }
-  CloseHandle(handle);
   return std::min<uint32_t>(returned, size);
 }
 

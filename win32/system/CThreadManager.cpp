@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "core/win32/TScopedHandle.h"
 #include "win32/system/CThreadImpl.h"
 
 namespace ovra::win32 {
@@ -36,16 +37,17 @@ uint32_t CThreadManager::findMainThreadId() {
   const DWORD process = GetCurrentProcessId();
   ULONGLONG earliest = ~0ULL;
   uint32_t earliestId = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  const CKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return 0;
   THREADENTRY32 entry = {};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+       more = Thread32Next(snapshot.get(), &entry)) {
     if (entry.th32OwnerProcessID != process) continue;
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, TRUE, entry.th32ThreadID);
+    const CKernelHandle thread(OpenThread(THREAD_QUERY_INFORMATION, TRUE, entry.th32ThreadID));
     if (!thread) continue;
     FILETIME creation, exit, kernel, user;
-    if (GetThreadTimes(thread, &creation, &exit, &kernel, &user)) {
+    if (GetThreadTimes(thread.get(), &creation, &exit, &kernel, &user)) {
       const ULONGLONG created =
           static_cast<ULONGLONG>(creation.dwHighDateTime) << 32 | creation.dwLowDateTime;
       if (created != 0 && created < earliest) {
@@ -53,9 +55,7 @@ uint32_t CThreadManager::findMainThreadId() {
         earliestId = entry.th32ThreadID;
       }
     }
-    CloseHandle(thread);
   }
-  CloseHandle(snapshot);
   return earliestId;
 }
 

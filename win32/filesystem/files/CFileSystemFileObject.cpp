@@ -6,6 +6,7 @@
 
 #include "core/errors/uriToNativePathViaSystem.h"
 #include "core/registry/Services.h"
+#include "core/win32/TScopedHandle.h"
 #include "core/win32/Win32Error.h"
 #include "win32/filesystem/CWideText.h"
 #include "win32/filesystem/files/FindEntry.h"
@@ -67,23 +68,22 @@ void CFileSystemFileObject::readDriveRoot(const String& path, const IURI& uri) {
   // The volume device answers for the root's size and times, where it answers at all;
   // what it cannot tell stays unknown rather than 4 GB or 1601.
   sizeKnown = false;
-  HANDLE device = CreateFileW(CWideText(String("\\\\.\\") + drive).get(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-  if (device == INVALID_HANDLE_VALUE) return;
+  const CKernelHandle device(CreateFileW(CWideText(String("\\\\.\\") + drive).get(), 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+  if (!device) return;
   SetLastError(NO_ERROR);
   DWORD high = 0;
-  const DWORD low = GetFileSize(device, &high);
+  const DWORD low = GetFileSize(device.get(), &high);
   if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
     record.nFileSizeLow = low;
     record.nFileSizeHigh = high;
     sizeKnown = true;
   }
-  if (!GetFileTime(device, &record.ftCreationTime, &record.ftLastAccessTime,
+  if (!GetFileTime(device.get(), &record.ftCreationTime, &record.ftLastAccessTime,
                    &record.ftLastWriteTime)) {
     record.ftCreationTime = record.ftLastAccessTime = record.ftLastWriteTime = FILETIME{};
   }
-  CloseHandle(device);
 }
 
 int CFileSystemFileObject::getKind() {
@@ -176,19 +176,16 @@ DWORD CFileSystemFileObject::writeAttributes(const String& path, int flags) {
 
 FILETIME CFileSystemFileObject::writeCreationTime(const String& path, int64_t time, bool folder) {
   // Windows opens a folder only with backup semantics.
-  HANDLE item = CreateFileW(CWideText(path).get(), FILE_WRITE_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING,
-                            folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (item == INVALID_HANDLE_VALUE) throwLastError(nullptr);
+  const CKernelHandle item(CreateFileW(
+      CWideText(path).get(), FILE_WRITE_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!item) throwLastError(nullptr);
   FILETIME creation;
   timeToFileTime(time, creation);
-  if (!SetFileTime(item, &creation, nullptr, nullptr)) {
-    const DWORD error = GetLastError();
-    CloseHandle(item);
-    throwError(error, String(String::Null()), nullptr);
+  if (!SetFileTime(item.get(), &creation, nullptr, nullptr)) {
+    throwError(GetLastError(), String(String::Null()), nullptr);
   }
-  CloseHandle(item);
   return creation;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors/CError.h"
+#include "core/win32/TScopedHandle.h"
 #include "text/NumberText.h"
 #include "win32/filesystem/CWideText.h"
 #include "win32/filesystem/icons/IconURIs.h"
@@ -84,18 +85,12 @@ String CShellFolder::getDisplayNameOf(const CItemIDList& item, SHGDNF flags) {
     throwShellError("Error obtaining shell folder item information.");
   }
   wchar_t* text = nullptr;
-  if (FAILED(StrRetToStrW(&name, childOf(item), &text)) || !text) {
+  const HRESULT converted = StrRetToStrW(&name, childOf(item), &text);
+  const TTaskMemory<wchar_t> owned(text);
+  if (FAILED(converted) || !text) {
     throwShellError("Error obtaining shell folder item information.");
   }
-  String result;
-  try {
-    result = String::copyOf(text);
-  } catch (...) {
-    CoTaskMemFree(text);
-    throw;
-  }
-  CoTaskMemFree(text);
-  return result;
+  return String::copyOf(text);
 }
 
 String CShellFolder::getTypeName(const CItemIDList& item) {
