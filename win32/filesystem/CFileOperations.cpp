@@ -13,6 +13,7 @@
 #include "core/errors/CInvalidArgError.h"
 #include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/localize.h"
+#include "core/win32/TScopedHandle.h"
 #include "core/win32/Win32Error.h"
 #include "core/win32/WindowsVersion.h"
 #include "streams/win32/FileReplacement.h"
@@ -85,23 +86,6 @@ bool isAbsoluteDrivePath(const String& path) {
                  "%DIR%", textOf(uri), getErrorText(error));
 }
 
-// Closes a file or search handle when it goes.
-class CHandleGuard {
-public:
-  using Closer = BOOL(WINAPI*)(HANDLE);
-  CHandleGuard(HANDLE handle, Closer closer) : handle(handle), closer(closer) {}
-  ~CHandleGuard() { close(); }
-  CHandleGuard(const CHandleGuard&) = delete;
-  CHandleGuard& operator=(const CHandleGuard&) = delete;
-  void close() {
-    if (handle != INVALID_HANDLE_VALUE) closer(handle);
-    handle = INVALID_HANDLE_VALUE;
-  }
-
-private:
-  HANDLE handle;
-  Closer closer;
-};
 
 // What the progress routine of a copy works with.
 struct CopyProgress {
@@ -169,10 +153,9 @@ void CFileOperations::copyFile(const IURI& source, const IURI& destination, bool
   }
   // The source stays open, sharing no writes, until the copy is in place: it cannot
   // change meanwhile, and a destination that is the source itself cannot be written.
-  HANDLE in = CreateFileW(wideOf(toWCharString(from)), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
-  if (in == INVALID_HANDLE_VALUE) throwCopyError(source, destination, GetLastError());
-  CHandleGuard closingIn(in, CloseHandle);
+  const CKernelHandle in(CreateFileW(wideOf(toWCharString(from)), GENERIC_READ, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!in) throwCopyError(source, destination, GetLastError());
   // A destination that Windows's own copy could not overwrite (read-only, held open, the
   // source itself) is refused before anything is copied.
   const String toWide = toWCharString(to);
@@ -383,21 +366,21 @@ bool CFileOperations::copyInBlocks(const String& source, const String& destinati
                                    const IURI& destinationURI) {
   // The source is open, sharing no writes, before the destination is made: a missing
   // source leaves the destination alone.
-  HANDLE in = CreateFileW(wideOf(toWCharString(source)), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (in == INVALID_HANDLE_VALUE) throwCopyError(sourceURI, destinationURI, GetLastError());
-  CHandleGuard closingIn(in, CloseHandle);
+  const CKernelHandle in(CreateFileW(wideOf(toWCharString(source)), GENERIC_READ,
+                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in) throwCopyError(sourceURI, destinationURI, GetLastError());
   BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(in, &information)) {
+  if (!GetFileInformationByHandle(in.get(), &information)) {
     throwCopyError(sourceURI, destinationURI, GetLastError());
   }
   const DWORD kept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   const String to = toWCharString(destination);
-  HANDLE out = CreateFileW(wideOf(to), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           (information.dwFileAttributes & kept) | FILE_ATTRIBUTE_ARCHIVE, nullptr);
-  if (out == INVALID_HANDLE_VALUE) throwCopyError(sourceURI, destinationURI, GetLastError());
-  CHandleGuard closingOut(out, CloseHandle);
+  CKernelHandle out(CreateFileW(wideOf(to), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                (information.dwFileAttributes & kept) | FILE_ATTRIBUTE_ARCHIVE,
+                                nullptr));
+  if (!out) throwCopyError(sourceURI, destinationURI, GetLastError());
 
   const int64_t total = (static_cast<int64_t>(information.nFileSizeHigh) << 32) |
                         information.nFileSizeLow;
@@ -408,12 +391,12 @@ bool CFileOperations::copyInBlocks(const String& source, const String& destinati
     going = listener->onProgress(0, total);
     while (going && !*cancelCopies) {
       DWORD read = 0;
-      if (!ReadFile(in, block.data(), kCopyBlockSize, &read, nullptr)) {
+      if (!ReadFile(in.get(), block.data(), kCopyBlockSize, &read, nullptr)) {
         throwCopyError(sourceURI, destinationURI, GetLastError());
       }
       if (read == 0) break;
       DWORD written = 0;
-      if (!WriteFile(out, block.data(), read, &written, nullptr)) {
+      if (!WriteFile(out.get(), block.data(), read, &written, nullptr)) {
         throwCopyError(sourceURI, destinationURI, GetLastError());
       }
       if (written != read) throwCopyError(sourceURI, destinationURI, ERROR_WRITE_FAULT);
@@ -422,18 +405,18 @@ bool CFileOperations::copyInBlocks(const String& source, const String& destinati
     }
   } catch (...) {
     // The file is the copy's own: neither a failed nor a stopped copy leaves it behind.
-    closingOut.close();
+    out.reset();
     DeleteFileW(wideOf(to));
     throw;
   }
   if (!going || *cancelCopies) {
-    closingOut.close();
+    out.reset();
     DeleteFileW(wideOf(to));
     return false;
   }
   // As CopyFileW: the source's last write time, and its read-only flag once written.
-  SetFileTime(out, nullptr, nullptr, &information.ftLastWriteTime);
-  closingOut.close();
+  SetFileTime(out.get(), nullptr, nullptr, &information.ftLastWriteTime);
+  out.reset();
   if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
     SetFileAttributesW(wideOf(to), (information.dwFileAttributes & kept) |
                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
@@ -507,9 +490,8 @@ bool CFileOperations::deleteTree(const String& folderPath, bool lenient) {
     return result(removed);
   }
   WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW(wideOf(toWCharString(path + L"*")), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    CHandleGuard closing(search, FindClose);
+  const CFindHandle search(FindFirstFileW(wideOf(toWCharString(path + L"*")), &entry));
+  if (search) {
     do {
       const String name = String::copyOf(entry.cFileName);
       const String child = path + name;
@@ -523,7 +505,7 @@ bool CFileOperations::deleteTree(const String& folderPath, bool lenient) {
       } else {
         attempt([&] { deleteFile(*pathConverter->nativePathToURI(child), false); });
       }
-    } while (FindNextFileW(search, &entry));
+    } while (FindNextFileW(search.get(), &entry));
   }
   attempt([&] { removed = deleteFolderPath(path); });
   return result(removed);

@@ -565,9 +565,8 @@ P<IURI> CFileSystemManager::stagingSibling(const IURI& destination) {
     CStringFormat name{String(folder ? "%s.part-%08X/" : "%s.part-%08X")};
     name.doString(destination.getName());
     name.doInt(getRandomNumberGenerator()->next(), false);
-    const String none{String::Null()};
-    P<IURI> sibling = P<IURI>::adopt(new CURI(*parent, CURI(none, name.getString(), none, none,
-                                                            none, none, none)));
+    P<IURI> sibling = makeURI(String::Null(), name.getString());
+    sibling->resolve(*parent);
     const bool taken = folder ? isFolder(*sibling) : isFile(*sibling);
     if (!taken) return sibling;
     if (attempt == kStagingNameAttempts) {
