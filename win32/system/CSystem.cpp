@@ -343,8 +343,9 @@ void CSystem::onWorkerIntervalChanged(IWorker* worker) {
 void CSystem::updateInterval() {
   CMutexLock locked(lock);
   CWorkerManager::updateInterval();
-  // Every new interval reaches the timer, whether a worker came, went or reported a
-  // change: the ticks follow the workers.
+  // Every recomputation reaches the timer, whether a worker came, went or reported a
+  // change: the ticks follow the workers. An interval that stays leaves the timer
+  // running as it was, so that workers coming and going hold no tick back.
   if (workerTimer) workerTimer->setInterval(workerTimerInterval(CWorkerManager::getInterval()));
 }
 
