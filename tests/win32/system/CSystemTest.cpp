@@ -307,11 +307,12 @@ TEST(CSystemTest, TheWorkerTimerFollowsTheWorkersIntervals) {
 }
 
 // Workers come and go on another thread every 30 ms, each change a new reckoning of the
-// interval that leaves it at 100 ms: the timer must not start its count again each time,
-// or it never reaches a tick.
+// interval that leaves it as it was: the timer must not start its count again each time,
+// or it never reaches a tick. The interval is long, so that a churning thread held up by
+// a loaded machine lets no tick through either.
 TEST(CSystemTest, WorkersComingAndGoingLeaveTheTimerTicking) {
   P<CSystem> system = CSystem::create();
-  P<CTickWorker> steady = makeWorker(0);
+  P<CTickWorker> steady = makeWorker(300);
   P<CTickWorker> passing = makeWorker(0);
   system->addWorker(steady.get());
   std::atomic<bool> done{false};

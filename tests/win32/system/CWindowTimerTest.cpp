@@ -80,18 +80,20 @@ TEST(CWindowTimerTest, TicksAtItsIntervalWhileTheThreadDispatches) {
 }
 
 // Setting the interval it has, more often than it ticks, leaves a running timer alone:
-// were it set again each time, its count would start over and never reach a tick.
+// were it set again each time, its count would start over and never reach a tick. The
+// interval is long, so that a loop held up by a loaded machine lets no tick through
+// either.
 TEST(CWindowTimerTest, TheIntervalItHasLeavesTheTimerTicking) {
   std::vector<std::string> log;
   P<CWindowTimer> timer = createWindowTimer(nullptr);
   P<CTickListener> listener = makeListener("l", log);
   timer->addTimerListener(listener.get());
-  timer->setInterval(60);
+  timer->setInterval(300);
   timer->start();
   const ULONGLONG deadline = testsupport::steadyMilliseconds() + 10000;
   while (listener->ticks.size() < 3 && testsupport::steadyMilliseconds() < deadline) {
     testsupport::pumpFor(15);
-    timer->setInterval(60);
+    timer->setInterval(300);
   }
   EXPECT_GE(listener->ticks.size(), 3u);
   EXPECT_TRUE(timer->isRunning());
