@@ -24,8 +24,16 @@ CMessageWindow::CMessageWindow(HWND parent) : window(nullptr) {
 
 CMessageWindow::~CMessageWindow() {
   if (window) {
+    // From here on the window's messages go to the default handling.
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    DestroyWindow(window);
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+      DestroyWindow(window);
+    } else {
+      // Only the window's own thread can destroy it: it does when it dispatches the
+      // close request, whose default handling destroys the window. A thread that has
+      // ended took its windows along, and the request goes nowhere.
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    }
     window = nullptr;
   }
 }

@@ -28,7 +28,9 @@ public:
   // Throws CError "Error creating window." (localized under
   // "ovra.gui.win32.CreateWindowError") when Windows makes no window.
   explicit CMessageWindow(HWND parent);
-  // Destroys the window; listeners are not told.
+  // Destroys the window; listeners are not told. Released on another thread than the
+  // window's, it hands the destruction to that thread, which destroys the window when it
+  // next dispatches messages (or ends); meanwhile no message reaches this object.
   ~CMessageWindow() override;
 
   // Adds a frail entry: the listener removes itself before it is destroyed.

@@ -28,15 +28,18 @@ DWORD clamp(DWORD value, DWORD lowest, DWORD highest) {
   return value;
 }
 
-// Closes a service handle and clears it; a null handle stays as it is.
-void closeServiceHandle(SC_HANDLE& handle) {
-  if (handle) CloseServiceHandle(handle);
+// Closes a service handle with `close` and clears it; a null handle stays as it is.
+void closeServiceHandle(decltype(&CloseServiceHandle) close, SC_HANDLE& handle) {
+  if (handle) close(handle);
   handle = nullptr;
 }
 
 }  // namespace
 
-CService::CService(const String& serviceName) : serviceName(serviceName) {}
+CService::CService(const String& serviceName) : CService(serviceName, Functions()) {}
+
+CService::CService(const String& serviceName, const Functions& functions)
+    : serviceName(serviceName), functions(functions) {}
 
 CService::~CService() {
   closeHandles();
@@ -57,7 +60,7 @@ bool CService::Start() {
     closeHandles();
     return false;
   }
-  if (!StartServiceW(service, 0, nullptr)) {
+  if (!functions.startService(service, 0, nullptr)) {
     DWORD error = GetLastError();
     fail(error, "CService::Start (%s) -> can not start (%d)\n", error);
     closeHandles();
@@ -78,7 +81,7 @@ bool CService::Stop() {
   if (!openServiceForStart()) return false;
   stopDependentServices();
   SERVICE_STATUS status;
-  if (!ControlService(service, SERVICE_CONTROL_STOP, &status)) {
+  if (!functions.controlService(service, SERVICE_CONTROL_STOP, &status)) {
     DWORD error = GetLastError();
     fail(error, "CService::Stop (%s) -> can not stop (%d)\n", error);
     closeHandles();
@@ -96,24 +99,24 @@ bool CService::Stop() {
 
 uint32_t CService::getState(bool wait, uint32_t limitMs) {
   if (limitMs < kShortestLimitMs) limitMs = kShortestLimitMs;
-  SC_HANDLE queryManager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE queryManager = functions.openManager(nullptr, nullptr, SC_MANAGER_CONNECT);
   if (!queryManager) {
     DWORD error = GetLastError();
     fail(error, "CService::getState -> OpenSCManager failed (%d)\n", error);
     return kUnknownState;
   }
-  SC_HANDLE queryService = OpenServiceW(
+  SC_HANDLE queryService = functions.openService(
       queryManager, static_cast<const wchar_t*>(toWCharString(serviceName)->data()),
       SERVICE_QUERY_STATUS);
   if (!queryService) {
     DWORD error = GetLastError();
     fail(error, "CService::getState -> OpenService failed (%d)\n", error);
-    CloseServiceHandle(queryManager);
+    functions.closeHandle(queryManager);
     return kUnknownState;
   }
   uint32_t state = GetRealServiceState(queryService, !wait, limitMs);
-  CloseServiceHandle(queryService);
-  CloseServiceHandle(queryManager);
+  functions.closeHandle(queryService);
+  functions.closeHandle(queryManager);
   writeLine("CService::getState (%s) -> Returned: %d\n", state);
   return state;
 }
@@ -142,14 +145,14 @@ uint32_t CService::dependentSleepMs(uint32_t waitHint) {
 
 bool CService::openServiceForStart() {
   closeHandles();
-  manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  manager = functions.openManager(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   if (!manager) {
     DWORD error = GetLastError();
     fail(error, "CService::Start -> OpenSCManager failed (%d)\n", error);
     return false;
   }
-  service = OpenServiceW(manager, static_cast<const wchar_t*>(toWCharString(serviceName)->data()),
-                         SERVICE_ALL_ACCESS);
+  service = functions.openService(
+      manager, static_cast<const wchar_t*>(toWCharString(serviceName)->data()), SERVICE_ALL_ACCESS);
   if (!service) {
     DWORD error = GetLastError();
     fail(error, "CService::Start -> OpenService failed (%d)\n", error);
@@ -160,7 +163,7 @@ bool CService::openServiceForStart() {
 }
 
 uint32_t CService::GetRealServiceState(SC_HANDLE handle, bool doNotWait, uint32_t limitMs) {
-  DWORD started = GetTickCount();
+  DWORD started = functions.tickCount();
   if (!handle || handle == reinterpret_cast<SC_HANDLE>(INVALID_HANDLE_VALUE)) {
     fail(ERROR_INVALID_HANDLE, "CService::GetRealServiceState -> invalid service handle\n", 0);
     return kUnknownState;
@@ -168,8 +171,8 @@ uint32_t CService::GetRealServiceState(SC_HANDLE handle, bool doNotWait, uint32_
   if (limitMs < kShortestLimitMs) limitMs = kShortestLimitMs;
   SERVICE_STATUS_PROCESS status;
   DWORD needed = 0;
-  if (!QueryServiceStatusEx(handle, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                            sizeof(status), &needed)) {
+  if (!functions.queryStatus(handle, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                             sizeof(status), &needed)) {
     DWORD error = GetLastError();
     fail(error, "CService::GetRealServiceState -> QueryServiceStatusEx failed (%d)\n", error);
     return kUnknownState;
@@ -177,14 +180,14 @@ uint32_t CService::GetRealServiceState(SC_HANDLE handle, bool doNotWait, uint32_
   if (doNotWait || isSettled(status.dwCurrentState)) return status.dwCurrentState;
   while (true) {
     uint32_t previous = status.dwCurrentState;
-    Sleep(clamp(status.dwWaitHint / 10, kShortestPollMs, kLongestPollMs));
-    if (!QueryServiceStatusEx(handle, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                              sizeof(status), &needed)) {
+    functions.sleep(clamp(status.dwWaitHint / 10, kShortestPollMs, kLongestPollMs));
+    if (!functions.queryStatus(handle, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                               sizeof(status), &needed)) {
       DWORD error = GetLastError();
       fail(error, "CService::GetRealServiceState -> QueryServiceStatusEx failed (%d)\n", error);
       return kUnknownState;
     }
-    if (GetTickCount() - started > limitMs) {
+    if (functions.tickCount() - started > limitMs) {
       fail(ERROR_SERVICE_REQUEST_TIMEOUT,
            "CService::GetRealServiceState -> QueryServiceStatusEx timed out (%d)\n",
            ERROR_SERVICE_REQUEST_TIMEOUT);
@@ -195,10 +198,10 @@ uint32_t CService::GetRealServiceState(SC_HANDLE handle, bool doNotWait, uint32_
 }
 
 bool CService::stopDependentServices() {
-  DWORD started = GetTickCount();
+  DWORD started = functions.tickCount();
   DWORD needed = 0;
   DWORD count = 0;
-  if (EnumDependentServicesW(service, SERVICE_ACTIVE, nullptr, 0, &needed, &count)) return true;
+  if (functions.enumDependents(service, SERVICE_ACTIVE, nullptr, 0, &needed, &count)) return true;
   if (GetLastError() != ERROR_MORE_DATA) {
     lastError = GetLastError();
     return false;
@@ -207,12 +210,12 @@ bool CService::stopDependentServices() {
   auto* dependents =
       static_cast<ENUM_SERVICE_STATUSW*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, needed));
   if (!dependents) return false;
-  bool stopped = EnumDependentServicesW(service, SERVICE_ACTIVE, dependents, needed, &needed,
-                                        &count) != FALSE;
+  bool stopped = functions.enumDependents(service, SERVICE_ACTIVE, dependents, needed, &needed,
+                                          &count) != FALSE;
   if (!stopped) lastError = GetLastError();
   for (DWORD i = 0; stopped && i < count; ++i) {
-    SC_HANDLE dependent =
-        OpenServiceW(manager, dependents[i].lpServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
+    SC_HANDLE dependent = functions.openService(manager, dependents[i].lpServiceName,
+                                                SERVICE_STOP | SERVICE_QUERY_STATUS);
     if (!dependent) {
       lastError = GetLastError();
       stopped = false;
@@ -220,31 +223,32 @@ bool CService::stopDependentServices() {
     }
     SERVICE_STATUS_PROCESS status;
     std::memset(&status, 0, sizeof(status));
-    if (!ControlService(dependent, SERVICE_CONTROL_STOP, reinterpret_cast<SERVICE_STATUS*>(&status))) {
+    if (!functions.controlService(dependent, SERVICE_CONTROL_STOP,
+                                  reinterpret_cast<SERVICE_STATUS*>(&status))) {
       lastError = GetLastError();
       stopped = false;
     }
     while (stopped && status.dwCurrentState != SERVICE_STOPPED) {
-      Sleep(dependentSleepMs(status.dwWaitHint));
-      if (!QueryServiceStatusEx(dependent, SC_STATUS_PROCESS_INFO,
-                                reinterpret_cast<BYTE*>(&status), sizeof(status), &needed)) {
+      functions.sleep(dependentSleepMs(status.dwWaitHint));
+      if (!functions.queryStatus(dependent, SC_STATUS_PROCESS_INFO,
+                                 reinterpret_cast<BYTE*>(&status), sizeof(status), &needed)) {
         lastError = GetLastError();
         stopped = false;
       } else if (status.dwCurrentState != SERVICE_STOPPED &&
-                 GetTickCount() - started > kWaitLimitMs) {
+                 functions.tickCount() - started > kWaitLimitMs) {
         lastError = ERROR_SERVICE_REQUEST_TIMEOUT;
         stopped = false;
       }
     }
-    CloseServiceHandle(dependent);
+    functions.closeHandle(dependent);
   }
   HeapFree(heap, 0, dependents);
   return stopped;
 }
 
 void CService::closeHandles() {
-  closeServiceHandle(service);
-  closeServiceHandle(manager);
+  closeServiceHandle(functions.closeHandle, service);
+  closeServiceHandle(functions.closeHandle, manager);
 }
 
 void CService::fail(uint32_t error, const char* line, uint32_t number) {

@@ -32,6 +32,22 @@ public:
   // to 100 ms .. 10 s so that a hint of hours cannot hold the caller.
   static uint32_t dependentSleepMs(uint32_t waitHint);
 
+protected:
+  // The service-control functions the object calls, and its clock and sleep; the
+  // system's own unless a test hands stand-ins to the constructor (none may be null).
+  struct Functions {
+    decltype(&OpenSCManagerW) openManager = &OpenSCManagerW;
+    decltype(&OpenServiceW) openService = &OpenServiceW;
+    decltype(&StartServiceW) startService = &StartServiceW;
+    decltype(&ControlService) controlService = &ControlService;
+    decltype(&QueryServiceStatusEx) queryStatus = &QueryServiceStatusEx;
+    decltype(&EnumDependentServicesW) enumDependents = &EnumDependentServicesW;
+    decltype(&CloseServiceHandle) closeHandle = &CloseServiceHandle;
+    decltype(&GetTickCount) tickCount = &GetTickCount;
+    decltype(&Sleep) sleep = &Sleep;
+  };
+  CService(const String& serviceName, const Functions& functions);
+
 private:
   // Opens the manager and the service with full access into the handle members; false
   // (both closed) when either fails.
@@ -48,6 +64,7 @@ private:
   void writeLine(const char* line, uint32_t number) const;
 
   String serviceName;
+  Functions functions;
   uint32_t lastError = 0;
   SC_HANDLE manager = nullptr;
   SC_HANDLE service = nullptr;

@@ -182,12 +182,15 @@ const wchar_t* wideData(const String& wide) {
   return static_cast<const wchar_t*>(wide->data());
 }
 
-// Documents reach the shell only as rooted paths of "file" URIs (or URIs without a
-// scheme): the shell would run the text of another scheme through whatever handles that
-// scheme, and would look for a relative name in the current folder (a drive's, for
-// "C:name") and along the search path, where something else could stand in for it.
-void requireLocalFile(const IURI& uri, const String& path) {
-  if (uri.hasScheme() && !uri.isScheme(String(L"file"))) throw CURITypeNotSupportedError(&uri);
+// Whether the URI names a Windows path: a "file" URI or one without a scheme.
+bool isPathURI(const IURI& uri) {
+  return !uri.hasScheme() || uri.isScheme(String(L"file"));
+}
+
+// Paths reach the shell only rooted: the shell would look for a relative name in the
+// current folder (a drive's, for "C:name") and along the search path, where something
+// else could stand in for it.
+void requireRootedPath(const IURI& uri, const String& path) {
   const unsigned int first = path->charAt(0);
   const bool rooted = first == L'\\';
   const bool underDrive = ((first >= L'A' && first <= L'Z') || (first >= L'a' && first <= L'z')) &&
@@ -392,8 +395,9 @@ void CSystem::onWorkerIntervalChanged(IWorker* worker) {
 void CSystem::updateInterval() {
   CMutexLock locked(lock);
   CWorkerManager::updateInterval();
-  // Every new interval reaches the timer, whether a worker came, went or reported a
-  // change: the ticks follow the workers.
+  // Every recomputation reaches the timer, whether a worker came, went or reported a
+  // change: the ticks follow the workers. An interval that stays leaves the timer
+  // running as it was, so that workers coming and going hold no tick back.
   if (workerTimer) workerTimer->setInterval(workerTimerInterval(CWorkerManager::getInterval()));
 }
 
@@ -519,9 +523,10 @@ ISystem::IdleCallbackNode** CSystem::getIdleCallbackList() {
 }
 
 void CSystem::shellOpen(const IURI& uri) {
+  // Another scheme goes as its text, so that a link opens as Windows opens it.
   const String path = toWCharString(uriToNativePath(uri, true));
-  requireLocalFile(uri, path);
-  ShellExecuteW(nullptr, L"open", wideData(path), nullptr, nullptr, SW_SHOWNORMAL);
+  if (isPathURI(uri)) requireRootedPath(uri, path);
+  shellFunctions.shellExecute(nullptr, L"open", wideData(path), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CSystem::registerSubSystem(const String& type, IBase* object) {
@@ -563,12 +568,13 @@ P<IURI> CSystem::getApplicationURI() {
 }
 
 P<IURI> CSystem::getAssociatedExecutable(const IURI& uri) {
+  if (!isPathURI(uri)) throw CURITypeNotSupportedError(&uri);
   const String path = toWCharString(ovra::uriToNativePath(uri, false));
-  requireLocalFile(uri, path);
+  requireRootedPath(uri, path);
   wchar_t buffer[kAssociationUnits + 1] = {};
   DWORD count = kAssociationUnits;
-  if (FAILED(AssocQueryStringW(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE, wideData(path),
-                               L"open", buffer, &count)))
+  if (FAILED(shellFunctions.assocQueryString(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE,
+                                             wideData(path), L"open", buffer, &count)))
     return P<IURI>();
   return ovra::nativePathToURI(String::copyOf(buffer));
 }
@@ -1023,8 +1029,8 @@ P<IURI> CSystem::nativePathToURI(const String& path) {
 
 bool CSystem::hasTouchInput() {
   // Windows XP and Server 2003 report digitizers that are no touch screens.
-  if (isWindowsNTVersion(5, 1)) return false;
-  const int digitizer = GetSystemMetrics(SM_DIGITIZER);
+  if (isNT5MinorAtLeast1()) return false;
+  const int digitizer = shellFunctions.getSystemMetrics(SM_DIGITIZER);
   if (!(digitizer & kDigitizerReady)) return false;
   return (digitizer & (kDigitizerMultiInput | kDigitizerIntegratedTouch)) != 0;
 }
@@ -1339,7 +1345,8 @@ bool CSystem::isNT62OrLater() {
 
 P<IURI> CSystem::getSpecialFolderURI(int csidl) {
   LPITEMIDLIST list = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return P<IURI>();
+  if (FAILED(shellFunctions.getSpecialFolderLocation(nullptr, csidl, &list)) || !list)
+    return P<IURI>();
   P<IURI> folder;
   std::vector<wchar_t> buffer(kSpecialFolderPathUnits, L'\0');
   try {
@@ -1368,8 +1375,8 @@ bool CSystem::isRecycleBin(const IURI& uri) {
   if (SUCCEEDED(
           SHBindToParent(list, IID_IShellFolder, reinterpret_cast<void**>(&folder), &child))) {
     SHDESCRIPTIONID description = {};
-    if (SUCCEEDED(SHGetDataFromIDListW(folder, child, SHGDFIL_DESCRIPTIONID, &description,
-                                       sizeof(description))))
+    if (SUCCEEDED(shellFunctions.getDataFromIDList(folder, child, SHGDFIL_DESCRIPTIONID,
+                                                   &description, sizeof(description))))
       recycleBin = IsEqualCLSID(description.clsid, kRecycleBinClassId);
     folder->Release();
   }
@@ -1482,12 +1489,13 @@ bool CSystem::verifyWindowsVersion(uint16_t major, uint16_t minor, uint16_t serv
 }
 
 P<IURI> CSystem::getFirstFixedDriveURI() {
-  const DWORD drives = GetLogicalDrives();
+  const DWORD drives = shellFunctions.getLogicalDrives();
   // A and B are floppy drives, where asking may wake the hardware.
   for (int bit = 2; bit < 32; ++bit) {
     if (!(drives & (1u << bit))) continue;
     const char root[] = {static_cast<char>('A' + bit), ':', '\\', '\0'};
-    if (GetDriveTypeA(root) == DRIVE_FIXED) return nativePathToURI(String::copyOf(root));
+    if (shellFunctions.getDriveType(root) == DRIVE_FIXED)
+      return nativePathToURI(String::copyOf(root));
   }
   return P<IURI>();
 }
@@ -1497,7 +1505,7 @@ P<IURI> CSystem::getSpecialFolderShellIdURI(int csidl) {
   if (FAILED(SHGetMalloc(&allocator)) || !allocator) return P<IURI>();
   P<IURI> folder;
   LPITEMIDLIST list = nullptr;
-  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) && list) {
+  if (SUCCEEDED(shellFunctions.getSpecialFolderLocation(nullptr, csidl, &list)) && list) {
     try {
       folder = itemIDListToURI(CItemIDList(list, true), true);
     } catch (...) {

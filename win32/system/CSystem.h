@@ -1,6 +1,9 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 
 #include <cstdint>
 #include <vector>
@@ -287,6 +290,19 @@ protected:
   // bound; null makes it ask GetUserNameA, as on systems before Windows 2000.
   void bindGetUserNameEx(GetUserNameExFunction function) { getUserNameEx = function; }
 
+  // The Windows functions that the shell, folder and drive services call, the system's
+  // own unless a test binds stand-ins (none may be null).
+  struct ShellFunctions {
+    decltype(&ShellExecuteW) shellExecute = &ShellExecuteW;
+    decltype(&AssocQueryStringW) assocQueryString = &AssocQueryStringW;
+    decltype(&GetSystemMetrics) getSystemMetrics = &GetSystemMetrics;
+    decltype(&SHGetDataFromIDListW) getDataFromIDList = &SHGetDataFromIDListW;
+    decltype(&SHGetSpecialFolderLocation) getSpecialFolderLocation = &SHGetSpecialFolderLocation;
+    decltype(&GetLogicalDrives) getLogicalDrives = &GetLogicalDrives;
+    decltype(&GetDriveTypeA) getDriveType = &GetDriveTypeA;
+  };
+  void bindShellFunctions(const ShellFunctions& functions) { shellFunctions = functions; }
+
 private:
   // A new message window and, owned by it, a started worker timer; throws CError when
   // Windows makes no window.
@@ -344,6 +360,7 @@ private:
   TFrailArray<IWorkLoopListener> workLoopListeners;
   P<CMessageWindow> messageWindow;
   GetUserNameExFunction getUserNameEx = nullptr;
+  ShellFunctions shellFunctions;
   uint32_t shell32Version = 0xFFFFFFFFu;
   uint32_t shlwapiVersion = 0xFFFFFFFFu;
   uint32_t comctl32Version = 0xFFFFFFFFu;

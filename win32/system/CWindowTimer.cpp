@@ -34,6 +34,9 @@ void CWindowTimer::setInterval(int32_t milliseconds) {
                                     String("window timer intervals have to be >=0")),
                            String(String::Null()), nullptr, nullptr);
   }
+  // Re-arming restarts the count and drops the queued ticks: a timer set to its own
+  // interval again and again, as workers come and go, would never tick.
+  if (milliseconds == interval) return;
   interval = milliseconds;
   if (runningTimer != 0) {
     stop();

@@ -40,7 +40,8 @@ public:
   // Stops the timer and drops the ticks queued for the window.
   void stop();
   // Throws CInvalidArgError for 0 or less, leaving the timer as it was; a running
-  // timer is stopped and set again with the new interval.
+  // timer is stopped and set again with a new interval. The interval it has already
+  // leaves the timer alone, its count and queued ticks included.
   void setInterval(int32_t milliseconds);
   // Milliseconds; 0 while none is set.
   int32_t getInterval() const { return interval; }

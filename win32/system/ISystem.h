@@ -92,10 +92,12 @@ public:
   // The address of the list's head, through which the system's thread links nodes in.
   virtual IdleCallbackNode** getIdleCallbackList() = 0;
   // Opens the document with the application associated with it; a document that cannot
-  // be opened is ignored. Only local files are handed to the shell: throws
-  // CURITypeNotSupportedError for a scheme other than "file", CURIFormatError for a path
-  // that is not rooted (which the shell would look for in the current folder and along
-  // the search path), and what the path converter throws.
+  // be opened is ignored. A "file" URI, local or on a share, goes to the shell as its
+  // Windows path; a URI of another scheme (an http or mailto link) as its text, which
+  // Windows hands to the program of that scheme. Throws CURIFormatError for a "file" URI
+  // or a URI without a scheme whose path is not rooted (which the shell would look for
+  // in the current folder and along the search path), and what the path converter
+  // throws.
   virtual void shellOpen(const IURI& uri) = 0;
   // Sub-systems: objects registered under a type name (compared with case) for anyone
   // in the process to find; an object may be registered several times. Where a type is
@@ -116,7 +118,8 @@ public:
   // The "file" URI of the host process's executable.
   virtual P<IURI> getApplicationURI() = 0;
   // The "file" URI of the program that opens the document; null when the shell knows
-  // none. Throws as shellOpen for a URI that is not a local file.
+  // none. Throws CURITypeNotSupportedError for a scheme other than "file", and as
+  // shellOpen for a path that is not rooted.
   virtual P<IURI> getAssociatedExecutable(const IURI& uri) = 0;
   virtual P<IURI> getLocalAppDataFolder() = 0;
   virtual P<IURI> getDesktopFolder() = 0;

@@ -109,14 +109,29 @@ TEST(CVolumeManagerTest, FreeSpaceAndLabel) {
   EXPECT_THROW(volumes.getVolumeLabel(String(L"C:\\no such folder\\")), CError);
 }
 
+// The last drive that Windows has, whose type a wrong letter (a blank, a "/") cannot give.
+wchar_t lastDriveLetter() {
+  const DWORD drives = GetLogicalDrives();
+  for (int bit = 25; bit >= 0; --bit) {
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + bit), L':', L'\\', L'\0'};
+    if ((drives & (1u << bit)) && GetDriveTypeW(root) > DRIVE_NO_ROOT_DIR) return root[0];
+  }
+  return 0;
+}
+
 TEST(CVolumeManagerTest, TheDriveTypeIsThatOfTheFirstLetter) {
   CVolumeManager volumes;
+  const wchar_t last = lastDriveLetter();
+  ASSERT_NE(last, 0) << "no drive to ask about";
+  const std::wstring blanksAndSlash = std::wstring(L"  /") + last + L":/music/";
+  const std::wstring lastRoot = std::wstring(1, last) + L":\\";
   struct Case {
     const wchar_t* path;
     const wchar_t* root;
   };
-  for (const Case& c : {Case{L"C:\\windows", L"C:\\"}, Case{L"  /D:/music/", L"D:\\"},
-                        Case{L"/c:/", L"c:\\"}, Case{L"Z", L"Z:\\"}}) {
+  for (const Case& c : {Case{L"C:\\windows", L"C:\\"},
+                        Case{blanksAndSlash.c_str(), lastRoot.c_str()}, Case{L"/c:/", L"c:\\"},
+                        Case{L"Z", L"Z:\\"}}) {
     EXPECT_EQ(volumes.getDriveType(String(c.path)), GetDriveTypeW(c.root)) << c.path;
   }
   EXPECT_EQ(volumes.getDriveType(String(L"  ")), static_cast<uint32_t>(DRIVE_NO_ROOT_DIR));

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/errors/CError.h"
@@ -11,6 +12,8 @@
 #include "core/win32/ModuleInstance.h"
 #include "tests/support/DebugOutputCapture.h"
 #include "tests/support/TestLibrary.h"
+#include "tests/win32/system/MessagePump.h"
+#include "win32/system/CWindowTimer.h"
 
 namespace ovra::win32 {
 namespace {
@@ -144,6 +147,37 @@ TEST(CMessageWindowTest, AListenerMayDropTheLastReferenceToTheWindow) {
   EXPECT_EQ(log.size(), 1u);
   EXPECT_FALSE(window);
   EXPECT_FALSE(IsWindow(handle));
+}
+
+// Only a window's own thread can destroy it. Message windows and window timers released
+// on another thread leave their windows to this one, which destroys them as it
+// dispatches its messages; until then their messages reach no object.
+TEST(CMessageWindowTest, WindowsReleasedOnAnotherThreadGoOnTheirOwn) {
+  // A thread with windows has an input-method window too, which goes with its last
+  // window: one window stays throughout, so that the count changes only by ours.
+  P<CMessageWindow> staying = createMessageWindow();
+  const int before = testsupport::threadWindowCount();
+  std::vector<std::string> log;
+  P<CListener> listener = makeListener("l", log);
+  std::vector<P<CMessageWindow>> windows;
+  for (int i = 0; i < 30; ++i) {
+    windows.push_back(createMessageWindow());
+    P<CWindowTimer> timer = createWindowTimer(windows.back()->getWindowHandle());
+    timer->setInterval(20);
+    timer->start();
+    windows.push_back(timer);
+  }
+  for (const P<CMessageWindow>& window : windows) {
+    window->addMessageListener(listener.get());
+    window->postMessage(kProbe, 0, 0);
+  }
+  ASSERT_EQ(testsupport::threadWindowCount(), before + 60);
+
+  std::thread([&windows] { windows.clear(); }).join();
+  EXPECT_TRUE(testsupport::pumpUntil(
+      [&] { return testsupport::threadWindowCount() == before; }, 10000))
+      << testsupport::threadWindowCount() - before << " windows left";
+  EXPECT_TRUE(log.empty()) << log.size() << " messages reached released windows";
 }
 
 TEST(CMessageWindowTest, NoExceptionLeavesTheWindowProcedure) {

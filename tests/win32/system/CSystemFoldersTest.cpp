@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/registry/Services.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/IPathes.h"
+#include "tests/support/RegistryKey.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 
@@ -197,6 +200,157 @@ TEST_F(CSystemFoldersTest, TheUsersFoldersAreFileFolders) {
         << text(folder);
   }
   EXPECT_FALSE(system->getSpecialFolderURI(0x7F));
+}
+
+// A system object whose shell knows only the folders the test lets it know, on drives
+// and a platform of the test's.
+class CStandInFolderSystem : public CSystem {
+public:
+  using CSystem::bindShellFunctions;
+  using CSystem::ShellFunctions;
+  bool isNT() override { return windowsNT; }
+  bool windowsNT = true;
+};
+
+// What the stand-ins answer and were asked.
+struct FolderCalls {
+  std::set<int> unknownFolders;  // CSIDLs the shell does not know
+  DWORD drives = 0;              // GetLogicalDrives' bits
+  std::map<char, UINT> driveTypes;
+  std::vector<std::string> drivesAsked;
+} calls;
+
+HRESULT WINAPI standInFolderLocation(HWND owner, int csidl, PIDLIST_ABSOLUTE* list) {
+  if (calls.unknownFolders.count(csidl)) {
+    *list = nullptr;
+    return E_FAIL;
+  }
+  return SHGetSpecialFolderLocation(owner, csidl, list);
+}
+
+DWORD WINAPI standInLogicalDrives() {
+  return calls.drives;
+}
+
+UINT WINAPI standInDriveType(LPCSTR root) {
+  calls.drivesAsked.push_back(root);
+  const auto type = calls.driveTypes.find(root[0]);
+  return type == calls.driveTypes.end() ? DRIVE_NO_ROOT_DIR : type->second;
+}
+
+constexpr const wchar_t* kShellFolders =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// The user's "Shell Folders" values as the test sets them: HKEY_CURRENT_USER stands for
+// a key of the test's for the life of the object, so that the system reads them through
+// its own registry route and the user's own values stay untouched.
+class ShellFoldersValues {
+public:
+  ShellFoldersValues() {
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.subKey().c_str(), 0, KEY_ALL_ACCESS, &root),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, root), ERROR_SUCCESS);
+  }
+  ~ShellFoldersValues() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(root);
+  }
+  ShellFoldersValues(const ShellFoldersValues&) = delete;
+  ShellFoldersValues& operator=(const ShellFoldersValues&) = delete;
+
+  void set(const wchar_t* name, const std::wstring& path) {
+    EXPECT_EQ(RegSetKeyValueW(root, kShellFolders, name, REG_SZ, path.c_str(),
+                              static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+  void remove(const wchar_t* name) { RegDeleteKeyValueW(root, kShellFolders, name); }
+
+private:
+  testsupport::RegistryKey key;  // outlives the redirection
+  HKEY root = nullptr;
+};
+
+P<CStandInFolderSystem> standInSystem(const FolderCalls& behaviour) {
+  calls = behaviour;
+  P<CStandInFolderSystem> system = P<CStandInFolderSystem>::adopt(new CStandInFolderSystem());
+  CStandInFolderSystem::ShellFunctions functions;
+  functions.getSpecialFolderLocation = &standInFolderLocation;
+  functions.getLogicalDrives = &standInLogicalDrives;
+  functions.getDriveType = &standInDriveType;
+  system->bindShellFunctions(functions);
+  return system;
+}
+
+// Where the shell knows no folder, the user's "Shell Folders" values stand in: "Personal"
+// for the special folders, "Local AppData" and then "AppData" for the local application
+// data, "Desktop" for the desktop. Before Windows NT the first fixed drive is the last
+// resort of the first two.
+TEST_F(CSystemFoldersTest, TheRegistryStandsInForTheShell) {
+  FolderCalls unknown;
+  unknown.unknownFolders = {CSIDL_PERSONAL, CSIDL_MYMUSIC, CSIDL_LOCAL_APPDATA,
+                            CSIDL_DESKTOPDIRECTORY};
+  P<CStandInFolderSystem> standIn = standInSystem(unknown);
+  ShellFoldersValues values;
+  values.set(L"Personal", L"C:\\From Registry\\Documents");
+  values.set(L"Local AppData", L"C:\\From Registry\\Local\\");
+  values.set(L"AppData", L"C:\\From Registry\\Roaming");
+  values.set(L"Desktop", L"\\\\server\\home\\Desktop");
+
+  const std::wstring documents = text(folderURI(L"C:\\From Registry\\Documents"));
+  // The documents under both kinds, the music, an unknown kind.
+  for (int32_t kind : {0, 4, 1, 99}) {
+    EXPECT_EQ(text(standIn->getSpecialFolder(kind)), documents) << kind;
+  }
+  EXPECT_EQ(text(standIn->getLocalAppDataFolder()), text(folderURI(L"C:\\From Registry\\Local")));
+  EXPECT_EQ(text(standIn->getDesktopFolder()), text(folderURI(L"\\\\server\\home\\Desktop")));
+
+  values.remove(L"Local AppData");
+  EXPECT_EQ(text(standIn->getLocalAppDataFolder()),
+            text(folderURI(L"C:\\From Registry\\Roaming")));
+
+  // Folders that the shell knows come from the shell, whatever the registry says.
+  FolderCalls known;
+  P<CStandInFolderSystem> knowing = standInSystem(known);
+  for (const P<IURI>& folder : {knowing->getSpecialFolder(ISystem::kDocumentsFolder),
+                                knowing->getLocalAppDataFolder(), knowing->getDesktopFolder()}) {
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(text(folder).find(L"From%20Registry"), std::wstring::npos) << text(folder);
+  }
+  EXPECT_EQ(text(knowing->getLocalAppDataFolder()),
+            text(knowing->getSpecialFolderURI(CSIDL_LOCAL_APPDATA)));
+}
+
+TEST_F(CSystemFoldersTest, WithoutTheRegistryOnlyOldWindowsTakesTheFirstFixedDrive) {
+  FolderCalls unknown;
+  unknown.unknownFolders = {CSIDL_PERSONAL, CSIDL_MYMUSIC, CSIDL_LOCAL_APPDATA,
+                            CSIDL_DESKTOPDIRECTORY};
+  // A and B are never asked; C is a CD drive, D a share, E the first fixed drive.
+  unknown.drives = 0x3F;
+  unknown.driveTypes = {{'A', DRIVE_FIXED}, {'B', DRIVE_FIXED}, {'C', DRIVE_CDROM},
+                        {'D', DRIVE_REMOTE}, {'E', DRIVE_FIXED}, {'F', DRIVE_FIXED}};
+  P<CStandInFolderSystem> standIn = standInSystem(unknown);
+  ShellFoldersValues values;
+
+  EXPECT_FALSE(standIn->getSpecialFolder(ISystem::kDocumentsFolder));
+  EXPECT_FALSE(standIn->getSpecialFolder(1));
+  EXPECT_FALSE(standIn->getLocalAppDataFolder());
+  EXPECT_FALSE(standIn->getDesktopFolder());
+  EXPECT_TRUE(calls.drivesAsked.empty()) << "Windows NT asks no drive";
+
+  standIn->windowsNT = false;
+  const std::wstring drive = text(getPathes()->nativePathToURI(String(L"E:\\")));
+  EXPECT_EQ(text(standIn->getSpecialFolder(1)), drive);
+  EXPECT_EQ(calls.drivesAsked, (std::vector<std::string>{"C:\\", "D:\\", "E:\\"}));
+  EXPECT_EQ(text(standIn->getLocalAppDataFolder()), drive);
+  EXPECT_FALSE(standIn->getDesktopFolder());
+
+  // No fixed drive at all, and drive letters beyond Z in the mask: nothing.
+  calls.drives = 0xFFFFFFFFu;
+  calls.driveTypes = {{'A', DRIVE_FIXED}, {'C', DRIVE_REMOVABLE}};
+  calls.drivesAsked.clear();
+  EXPECT_FALSE(standIn->getSpecialFolder(ISystem::kDocumentsFolder));
+  EXPECT_EQ(calls.drivesAsked.size(), 30u);
+  EXPECT_EQ(calls.drivesAsked.front(), "C:\\");
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@
 #include "streams/win32/IPathes.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
+#include "win32/system/CSystem.h"
 #include "win32/system/IWin32System.h"
 
 namespace ovra::win32 {
@@ -151,43 +152,153 @@ TEST_F(CSystemShellTest, ShellOpenIgnoresADocumentThatIsNotThere) {
   EXPECT_NO_THROW(system->shellOpen(*uriOf(folder.path() + L"\\missing.bat")));
 }
 
-// Neither a foreign scheme's text nor a relative name reaches the shell, which would
-// hand the one to the scheme's handler and look for the other in the current folder
-// (here holding a batch of that name) and along the search path.
-TEST_F(CSystemShellTest, DocumentsThatAreNoLocalFilesAreRefused) {
-  writeFile(folder.path() + L"\\open me.bat", "@echo opened> opened.txt\r\n");
-  wchar_t before[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, before);
-  ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
+// A system object whose shell functions are stand-ins of the test's, on a platform the
+// test names.
+class CStandInShellSystem : public CSystem {
+public:
+  using CSystem::bindShellFunctions;
+  using CSystem::ShellFunctions;
+  bool isNT5MinorAtLeast1() override { return windowsXP; }
+  bool windowsXP = false;
+};
 
-  struct Case {
+// What the stand-ins were asked, and what they answer.
+struct ShellCalls {
+  std::vector<std::wstring> opened;  // verb, file and the show command of each call
+  bool openedWithMore = false;       // a window, parameters or a folder were given
+  std::vector<std::wstring> associations;  // flags, kind, path, verb and units of each
+  HRESULT associationAnswer = S_OK;
+  std::wstring program;
+  std::vector<int> metricsAsked;
+  int digitizer = 0;
+  int descriptionsAsked = 0;
+  bool descriptionFails = false;
+  std::vector<BYTE> recycleBinItem;  // the bin's own item under its parent
+} calls;
+
+HINSTANCE WINAPI standInShellExecute(HWND window, LPCWSTR verb, LPCWSTR file,
+                                     LPCWSTR parameters, LPCWSTR directory, INT show) {
+  calls.opened.push_back(std::wstring(verb ? verb : L"(null)") + L" " +
+                         (file ? file : L"(null)") + L" " + std::to_wstring(show));
+  calls.openedWithMore = calls.openedWithMore || window || parameters || directory;
+  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+}
+
+HRESULT WINAPI standInAssocQueryString(ASSOCF flags, ASSOCSTR kind, LPCWSTR path, LPCWSTR verb,
+                                       LPWSTR out, DWORD* units) {
+  calls.associations.push_back(std::to_wstring(flags) + L" " + std::to_wstring(kind) + L" " +
+                               (path ? path : L"(null)") + L" " + (verb ? verb : L"(null)") +
+                               L" " + std::to_wstring(*units));
+  if (FAILED(calls.associationAnswer)) return calls.associationAnswer;
+  calls.program.copy(out, calls.program.size());
+  *units = static_cast<DWORD>(calls.program.size() + 1);
+  return calls.associationAnswer;
+}
+
+int WINAPI standInSystemMetrics(int index) {
+  calls.metricsAsked.push_back(index);
+  return calls.digitizer;
+}
+
+// Wine's shell describes no item: this one gives the recycle bin's class to the bin's
+// own item and a file-system folder's description to every other.
+HRESULT WINAPI standInDescription(IShellFolder* /*folder*/, PCUITEMID_CHILD child, int format,
+                                  void* out, int size) {
+  ++calls.descriptionsAsked;
+  EXPECT_EQ(format, SHGDFIL_DESCRIPTIONID);
+  EXPECT_EQ(size, static_cast<int>(sizeof(SHDESCRIPTIONID)));
+  if (calls.descriptionFails) return E_FAIL;
+  auto* description = static_cast<SHDESCRIPTIONID*>(out);
+  const auto* bytes = reinterpret_cast<const BYTE*>(child);
+  const bool bin = ILGetSize(child) == calls.recycleBinItem.size() &&
+                   std::equal(calls.recycleBinItem.begin(), calls.recycleBinItem.end(), bytes);
+  description->dwDescriptionId = bin ? SHDID_ROOT_REGITEM : SHDID_FS_DIRECTORY;
+  description->clsid = bin ? CLSID{0x645FF040, 0x5081, 0x101B,
+                                   {0x9F, 0x08, 0x00, 0xAA, 0x00, 0x2F, 0x95, 0x4E}}
+                           : CLSID{};
+  return S_OK;
+}
+
+P<CStandInShellSystem> standInSystem(const ShellCalls& behaviour) {
+  calls = behaviour;
+  P<CStandInShellSystem> system = P<CStandInShellSystem>::adopt(new CStandInShellSystem());
+  CStandInShellSystem::ShellFunctions functions;
+  functions.shellExecute = &standInShellExecute;
+  functions.assocQueryString = &standInAssocQueryString;
+  functions.getSystemMetrics = &standInSystemMetrics;
+  functions.getDataFromIDList = &standInDescription;
+  system->bindShellFunctions(functions);
+  return system;
+}
+
+// "file" URIs, local or on a share, reach the shell as their Windows paths; links of
+// other schemes as their text, for the programs of their schemes.
+TEST_F(CSystemShellTest, ShellOpenHandsPathsAndLinksToTheShell) {
+  P<CStandInShellSystem> standIn = standInSystem(ShellCalls());
+  const struct {
     P<IURI> uri;
-    bool foreignScheme;
+    std::wstring handedOver;
+  } cases[] = {
+      {uriOf(document), document},
+      {P<IURI>::adopt(new CURI(String(L"file://server/share/dir/a%20b.txt"))),
+       L"\\\\server\\share\\dir\\a b.txt"},
+      {P<IURI>::adopt(new CURI(String(L"file:/windows/win.ini"))), L"\\windows\\win.ini"},
+      {P<IURI>::adopt(new CURI(String(L"http://example.invalid/open%20me.bat?x=1#top"))),
+       L"http://example.invalid/open%20me.bat?x=1#top"},
+      {P<IURI>::adopt(new CURI(String(L"mailto:someone@example.invalid"))),
+       L"mailto:someone@example.invalid"},
   };
-  const std::vector<Case> cases = {
-      {P<IURI>::adopt(new CURI(String(L"http://example.invalid/open%20me.bat"))), true},
-      {P<IURI>::adopt(new CURI(String(L"mailto:someone@example.invalid"))), true},
-      {P<IURI>::adopt(new CURI(String(L"open%20me.bat"))), false},
-      {P<IURI>::adopt(new CURI(String(L"txtfile"))), false},
-      {P<IURI>::adopt(new CURI(String(L"file:open%20me.bat"))), false},
-      {P<IURI>::adopt(new CURI(String(L"file:C:open%20me.bat"))), false},
-      {P<IURI>::adopt(new CURI()), false},
-  };
-  const std::vector<std::function<void(const IURI&)>> operations = {
-      [this](const IURI& uri) { system->shellOpen(uri); },
-      [this](const IURI& uri) { system->getAssociatedExecutable(uri); },
-  };
-  for (const Case& c : cases) {
-    for (size_t op = 0; op < operations.size(); ++op) {
-      SCOPED_TRACE(text(*c.uri) + (op == 0 ? L" shellOpen" : L" getAssociatedExecutable"));
-      if (c.foreignScheme) {
-        EXPECT_THROW(operations[op](*c.uri), CURITypeNotSupportedError);
-      } else {
-        EXPECT_THROW(operations[op](*c.uri), CURIFormatError);
-      }
-    }
+  for (const auto& c : cases) {
+    calls.opened.clear();
+    standIn->shellOpen(*c.uri);
+    EXPECT_EQ(calls.opened,
+              std::vector<std::wstring>{L"open " + c.handedOver + L" " +
+                                        std::to_wstring(SW_SHOWNORMAL)})
+        << text(*c.uri);
   }
-  SetCurrentDirectoryW(before);
+  EXPECT_FALSE(calls.openedWithMore);
+}
+
+// A relative name does not reach the shell, which would look for it in the current
+// folder and along the search path, where something else could stand in for it. The
+// program of another scheme is not looked up.
+TEST_F(CSystemShellTest, RelativeNamesAreRefused) {
+  P<CStandInShellSystem> standIn = standInSystem(ShellCalls());
+  std::vector<P<IURI>> relatives = {P<IURI>::adopt(new CURI())};
+  for (const wchar_t* relative :
+       {L"open%20me.bat", L"txtfile", L"file:open%20me.bat", L"file:C:open%20me.bat"}) {
+    relatives.push_back(P<IURI>::adopt(new CURI(String(relative))));
+  }
+  for (const P<IURI>& uri : relatives) {
+    EXPECT_THROW(standIn->shellOpen(*uri), CURIFormatError) << text(*uri);
+    EXPECT_THROW(standIn->getAssociatedExecutable(*uri), CURIFormatError) << text(*uri);
+  }
+  EXPECT_THROW(standIn->getAssociatedExecutable(CURI(String(L"http://example.invalid/a.txt"))),
+               CURITypeNotSupportedError);
+  EXPECT_TRUE(calls.opened.empty());
+  EXPECT_TRUE(calls.associations.empty());
+}
+
+// Wine's shell knows no program for any document; the stand-in names one.
+TEST_F(CSystemShellTest, TheAssociatedProgramIsTheURIOfTheShellsAnswer) {
+  ShellCalls answering;
+  for (const std::wstring& program : {std::wstring(L"C:\\Program Files\\Editor\\edit.exe"),
+                                      std::wstring(L"\\\\server\\apps\\x.exe")}) {
+    answering.program = program;
+    P<CStandInShellSystem> standIn = standInSystem(answering);
+    P<IURI> executable = standIn->getAssociatedExecutable(*uriOf(document));
+    ASSERT_TRUE(executable) << program;
+    EXPECT_EQ(text(*executable), text(*uriOf(program)));
+    EXPECT_EQ(calls.associations,
+              std::vector<std::wstring>{std::to_wstring(ASSOCF_INIT_DEFAULTTOSTAR) + L" " +
+                                        std::to_wstring(ASSOCSTR_EXECUTABLE) + L" " + document +
+                                        L" open 260"});
+  }
+  ShellCalls refusing;
+  refusing.associationAnswer = HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
+  P<CStandInShellSystem> standIn = standInSystem(refusing);
+  EXPECT_FALSE(standIn->getAssociatedExecutable(*uriOf(document)));
+  EXPECT_EQ(calls.associations.size(), 1u);
 }
 
 TEST_F(CSystemShellTest, TheAssociatedExecutableIsTheShellsAnswerForThePath) {
@@ -402,6 +513,52 @@ TEST_F(CSystemShellTest, OnlyTheRecycleBinIsTheRecycleBin) {
   EXPECT_FALSE(system->isRecycleBin(*uriOf(folder.path() + L"\\not\\there.txt")));
   const std::wstring bin = L"::{645FF040-5081-101B-9F08-00AA002F954E}";
   EXPECT_EQ(system->isRecycleBin(*uriOf(bin)), shellSaysRecycleBin(bin));
+
+  // Through a stand-in for the shell's description of an item, which Wine does not give.
+  List binList = parse(bin);
+  ASSERT_TRUE(binList);
+  const ITEMIDLIST* binItem = ILFindLastID(binList.get());
+  ShellCalls describing;
+  describing.recycleBinItem.assign(reinterpret_cast<const BYTE*>(binItem),
+                                   reinterpret_cast<const BYTE*>(binItem) + ILGetSize(binItem));
+  P<CStandInShellSystem> standIn = standInSystem(describing);
+  EXPECT_TRUE(standIn->isRecycleBin(*uriOf(bin)));
+  EXPECT_FALSE(standIn->isRecycleBin(*uriOf(subfolder + L"\\")));
+  EXPECT_FALSE(standIn->isRecycleBin(*uriOf(document)));
+  EXPECT_EQ(calls.descriptionsAsked, 3);
+  calls.descriptionFails = true;
+  EXPECT_FALSE(standIn->isRecycleBin(*uriOf(bin)));
+}
+
+// Wine reports no digitizer; the stand-in reports what the test sets.
+TEST_F(CSystemShellTest, TouchInputIsAReadyDigitizerWithTouchOrSeveralInputs) {
+  const struct {
+    int digitizer;
+    bool touch;
+  } cases[] = {
+      {0, false},
+      {NID_READY, false},
+      {NID_READY | NID_INTEGRATED_TOUCH, true},
+      {NID_READY | NID_MULTI_INPUT, true},
+      {NID_READY | NID_MULTI_INPUT | NID_INTEGRATED_TOUCH | NID_EXTERNAL_TOUCH, true},
+      {NID_READY | NID_EXTERNAL_TOUCH, false},
+      {NID_READY | NID_INTEGRATED_PEN | NID_EXTERNAL_PEN, false},
+      {NID_MULTI_INPUT | NID_INTEGRATED_TOUCH, false},
+  };
+  for (const auto& c : cases) {
+    ShellCalls behaviour;
+    behaviour.digitizer = c.digitizer;
+    P<CStandInShellSystem> standIn = standInSystem(behaviour);
+    EXPECT_EQ(standIn->hasTouchInput(), c.touch) << c.digitizer;
+    EXPECT_EQ(calls.metricsAsked, std::vector<int>{SM_DIGITIZER}) << c.digitizer;
+  }
+  // Windows XP and Server 2003 report digitizers that are no touch screens.
+  ShellCalls touchScreen;
+  touchScreen.digitizer = NID_READY | NID_MULTI_INPUT | NID_INTEGRATED_TOUCH;
+  P<CStandInShellSystem> standIn = standInSystem(touchScreen);
+  standIn->windowsXP = true;
+  EXPECT_FALSE(standIn->hasTouchInput());
+  EXPECT_TRUE(calls.metricsAsked.empty());
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/errors/CError.h"
@@ -210,17 +212,7 @@ TEST(CSystemTest, TheFileSizeIsThatOfTheFile) {
                CURITypeNotSupportedError);
 }
 
-BOOL CALLBACK countWindow(HWND /*window*/, LPARAM counter) {
-  ++*reinterpret_cast<int*>(counter);
-  return TRUE;
-}
-
-// The windows of this thread that are not child windows.
-int threadWindowCount() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), &countWindow, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
+using testsupport::threadWindowCount;
 
 TEST(CSystemTest, DestroyingTheSystemTakesItsWindowsAlong) {
   const int before = threadWindowCount();
@@ -228,6 +220,13 @@ TEST(CSystemTest, DestroyingTheSystemTakesItsWindowsAlong) {
   EXPECT_EQ(threadWindowCount(), before + 2) << "the message window and the timer's window";
   system.reset();
   EXPECT_EQ(threadWindowCount(), before);
+
+  // Released on another thread, the system leaves its windows to this one, which
+  // destroys them as it dispatches its messages.
+  system = CSystem::create();
+  std::thread([&system] { system.reset(); }).join();
+  EXPECT_TRUE(testsupport::pumpUntil([&] { return threadWindowCount() == before; }, 10000))
+      << threadWindowCount() - before << " windows left";
 }
 
 // A worker that notes when it works; it may ask another thread to take the system's
@@ -252,21 +251,9 @@ public:
   void onAddedToManager(IWorkerManager*) override {}
   void onRemovedFromManager(IWorkerManager*) override { ++removals; }
 
-  // The median time between two ticks, in milliseconds. A tick that comes late is
-  // followed by one on schedule, so single gaps run short as well as long.
-  ULONGLONG medianGap() const { return gapAt(2); }
-  // The gap a quarter of the way up: a loaded machine makes many gaps late but none
-  // early, so this is what an upper bound on the interval is checked against.
-  ULONGLONG lowerQuartileGap() const { return gapAt(4); }
-
-  // The gap at 1/fraction of the sorted gaps.
-  ULONGLONG gapAt(size_t fraction) const {
-    std::vector<ULONGLONG> gaps;
-    for (size_t i = 1; i < ticks.size(); ++i) gaps.push_back(ticks[i] - ticks[i - 1]);
-    if (gaps.empty()) return 0;
-    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / fraction, gaps.end());
-    return gaps[gaps.size() / fraction];
-  }
+  // The median and the lower quartile of the gaps between ticks (testsupport::tickGapAt).
+  ULONGLONG medianGap() const { return testsupport::tickGapAt(ticks, 2); }
+  ULONGLONG lowerQuartileGap() const { return testsupport::tickGapAt(ticks, 4); }
 
   int32_t interval;
   std::vector<ULONGLONG> ticks;
@@ -294,8 +281,9 @@ TEST(CSystemTest, TheWorkerTimerFollowsTheWorkersIntervals) {
   P<CTickWorker> idle = makeWorker(0);
   system->addWorker(idle.get());
   EXPECT_EQ(system->getInterval(), 0);
-  ASSERT_TRUE(waitForTicks(*idle, 6));
+  ASSERT_TRUE(waitForTicks(*idle, 9));
   EXPECT_GE(idle->medianGap(), 85u);
+  EXPECT_LT(idle->lowerQuartileGap(), 180u);
 
   P<CTickWorker> eager = makeWorker(5);
   system->addWorker(eager.get());
@@ -316,6 +304,31 @@ TEST(CSystemTest, TheWorkerTimerFollowsTheWorkersIntervals) {
   system->removeWorker(slow.get());
   system->removeWorker(medium.get());
   system->removeWorker(idle.get());
+}
+
+// Workers come and go on another thread every 30 ms, each change a new reckoning of the
+// interval that leaves it as it was: the timer must not start its count again each time,
+// or it never reaches a tick. The interval is long, so that a churning thread held up by
+// a loaded machine lets no tick through either.
+TEST(CSystemTest, WorkersComingAndGoingLeaveTheTimerTicking) {
+  P<CSystem> system = CSystem::create();
+  P<CTickWorker> steady = makeWorker(300);
+  P<CTickWorker> passing = makeWorker(0);
+  system->addWorker(steady.get());
+  std::atomic<bool> done{false};
+  std::thread churn([&] {
+    while (!done) {
+      system->addWorker(passing.get());
+      Sleep(15);
+      system->removeWorker(passing.get());
+      Sleep(15);
+    }
+  });
+  const bool ticked = waitForTicks(*steady, 5);
+  done = true;
+  churn.join();
+  EXPECT_TRUE(ticked) << steady->ticks.size() << " ticks while the workers changed";
+  system->removeWorker(steady.get());
 }
 
 TEST(CSystemTest, TheWorkerTimerCanBeSwitchedOffAndOn) {

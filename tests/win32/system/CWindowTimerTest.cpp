@@ -26,15 +26,9 @@ public:
     if (throwError) throw CError(String("tick failed"), String(String::Null()));
   }
 
-  // The median time between two ticks, in milliseconds. A tick that comes late is
-  // followed by one on schedule, so single gaps run short as well as long.
-  ULONGLONG medianGap() const {
-    std::vector<ULONGLONG> gaps;
-    for (size_t i = 1; i < ticks.size(); ++i) gaps.push_back(ticks[i] - ticks[i - 1]);
-    if (gaps.empty()) return 0;
-    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    return gaps[gaps.size() / 2];
-  }
+  // The median and the lower quartile of the gaps between ticks (testsupport::tickGapAt).
+  ULONGLONG medianGap() const { return testsupport::tickGapAt(ticks, 2); }
+  ULONGLONG lowerQuartileGap() const { return testsupport::tickGapAt(ticks, 4); }
 
   std::string name;
   std::vector<std::string>& log;
@@ -67,10 +61,12 @@ TEST(CWindowTimerTest, TicksAtItsIntervalWhileTheThreadDispatches) {
   EXPECT_FALSE(timer->isRunning());
   timer->start();
   EXPECT_TRUE(timer->isRunning());
-  ASSERT_TRUE(testsupport::pumpUntil([&] { return listener->ticks.size() >= 6; }, 10000))
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return listener->ticks.size() >= 9; }, 10000))
       << listener->ticks.size() << " ticks";
-  // At the interval asked for, with room for the clock's granularity.
+  // At the interval asked for, with room for the clock's granularity, and for late ticks
+  // on a loaded machine above.
   EXPECT_GE(listener->medianGap(), 30u);
+  EXPECT_LT(listener->lowerQuartileGap(), 75u);
 
   timer->stop();
   EXPECT_FALSE(timer->isRunning());
@@ -80,6 +76,27 @@ TEST(CWindowTimerTest, TicksAtItsIntervalWhileTheThreadDispatches) {
 
   timer->start();
   EXPECT_TRUE(testsupport::pumpUntil([&] { return listener->ticks.size() > stopped; }, 10000));
+  timer->removeTimerListener(listener.get());
+}
+
+// Setting the interval it has, more often than it ticks, leaves a running timer alone:
+// were it set again each time, its count would start over and never reach a tick. The
+// interval is long, so that a loop held up by a loaded machine lets no tick through
+// either.
+TEST(CWindowTimerTest, TheIntervalItHasLeavesTheTimerTicking) {
+  std::vector<std::string> log;
+  P<CWindowTimer> timer = createWindowTimer(nullptr);
+  P<CTickListener> listener = makeListener("l", log);
+  timer->addTimerListener(listener.get());
+  timer->setInterval(300);
+  timer->start();
+  const ULONGLONG deadline = testsupport::steadyMilliseconds() + 10000;
+  while (listener->ticks.size() < 3 && testsupport::steadyMilliseconds() < deadline) {
+    testsupport::pumpFor(15);
+    timer->setInterval(300);
+  }
+  EXPECT_GE(listener->ticks.size(), 3u);
+  EXPECT_TRUE(timer->isRunning());
   timer->removeTimerListener(listener.get());
 }
 
