@@ -29,6 +29,7 @@
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
 #include "core/win32/ModuleInstance.h"
+#include "core/win32/TScopedHandle.h"
 #include "core/win32/Win32Error.h"
 #include "core/win32/WindowsVersion.h"
 #include "core/win32/outputDebugString.h"
@@ -1112,7 +1113,7 @@ P<IURI> CSystem::composeURI(const IURI& uri, const IURI& sourceBase, const IURI&
     String path = composed->getPath();
     if (path->startsWith(L"/")) path = path.substring(1);
     path = makeValidPath(path, none, false).replaceAll(String("%"), String("_"));
-    composed = P<IURI>::adopt(new CURI(none, path, none, none, none, none, none));
+    composed = makeURI(String::Null(), path);
   }
   if ((targetBase.isScheme(String(L"wpd")) || targetBase.isScheme(String(L"wmd"))) &&
       targetBase.hasFragment()) {
@@ -1345,30 +1346,24 @@ bool CSystem::isNT62OrLater() {
 
 P<IURI> CSystem::getSpecialFolderURI(int csidl) {
   LPITEMIDLIST list = nullptr;
-  if (FAILED(shellFunctions.getSpecialFolderLocation(nullptr, csidl, &list)) || !list)
-    return P<IURI>();
-  P<IURI> folder;
+  const HRESULT located = shellFunctions.getSpecialFolderLocation(nullptr, csidl, &list);
+  const TTaskMemory<ITEMIDLIST> owned(list);
+  if (FAILED(located) || !list) return P<IURI>();
   std::vector<wchar_t> buffer(kSpecialFolderPathUnits, L'\0');
-  try {
-    if (SHGetPathFromIDListW(list, buffer.data())) {
-      const String path = String::copyOf(buffer.data());
-      if (!path->isEmpty()) folder = nativePathToURIViaSystem(withSeparator(path, L'/'));
-    } else {
-      // No file-system path: the network or the computer, for one.
-      folder = itemIDListToURI(CItemIDList(list, true), true);
-    }
-  } catch (...) {
-    CoTaskMemFree(list);
-    throw;
+  if (SHGetPathFromIDListW(list, buffer.data())) {
+    const String path = String::copyOf(buffer.data());
+    return path->isEmpty() ? P<IURI>() : nativePathToURIViaSystem(withSeparator(path, L'/'));
   }
-  CoTaskMemFree(list);
-  return folder;
+  // No file-system path: the network or the computer, for one.
+  return itemIDListToURI(CItemIDList(list, true), true);
 }
 
 bool CSystem::isRecycleBin(const IURI& uri) {
   const String path = toWCharString(ovra::uriToNativePath(uri, false));
   ITEMIDLIST* list = nullptr;
-  if (FAILED(SHParseDisplayName(wideData(path), nullptr, &list, 0, nullptr))) return false;
+  const HRESULT parsed = SHParseDisplayName(wideData(path), nullptr, &list, 0, nullptr);
+  const TTaskMemory<ITEMIDLIST> owned(list);
+  if (FAILED(parsed)) return false;
   bool recycleBin = false;
   IShellFolder* folder = nullptr;
   LPCITEMIDLIST child = nullptr;
@@ -1380,7 +1375,6 @@ bool CSystem::isRecycleBin(const IURI& uri) {
       recycleBin = IsEqualCLSID(description.clsid, kRecycleBinClassId);
     folder->Release();
   }
-  CoTaskMemFree(list);
   return recycleBin;
 }
 
@@ -1538,25 +1532,21 @@ bool CSystem::isCharacterAllowed(unsigned int c, const String& set) {
 
 P<IURI> CSystem::createUniqueEntry(const IURI& folder, const String& prefix,
                                    const String& suffix, bool asFolder) {
-  const String none{String::Null()};
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
     CStringFormat format{String(asFolder ? "%s%08X%s/" : "%s%08X%s")};
     format.doString(prefix);
     format.doInt(getRandomNumberGenerator()->next(), false);
     format.doString(suffix);
-    const CURI name(none, format.getString(), none, none, none, none, none);
-    P<IURI> entry = P<IURI>::adopt(new CURI(folder, name));
+    P<IURI> entry = makeURI(String::Null(), format.getString());
+    entry->resolve(folder);
     const std::wstring native = wideOf(uriToNativePath(*entry, false));
     if (asFolder) {
       if (CreateDirectoryW(native.c_str(), nullptr)) return entry;
     } else {
-      HANDLE file = CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return entry;
-      }
+      const CKernelHandle file(CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (file) return entry;
     }
     error = GetLastError();
   }
@@ -1620,8 +1610,8 @@ void CSystem::throwMoveError(const char* key, const char* defaultText, const IUR
 P<IURI> CSystem::localFileIn(const IURI& folder, const String& name) {
   // The name stays one literal segment: its "%", "#" and "?" are escaped, never read.
   if (name->isEmpty() || name == String(L".") || name == String(L"..")) return P<IURI>();
-  const String none{String::Null()};
-  P<IURI> file = P<IURI>::adopt(new CURI(folder, CURI(none, name, none, none, none, none, none)));
+  P<IURI> file = makeURI(String::Null(), name);
+  file->resolve(folder);
   const P<IURI> parent = file->getParent();
   if (!parent || parent->getPath() != folder.getPath() || !file->contains(folder)) {
     return P<IURI>();
