@@ -68,7 +68,8 @@ bool startsWithNoCase(const char* p, const char* tag) {
 // TinyXML's walk over one text, with its recursion over nested elements turned into a
 // stack. Each reading step mirrors one of the parser's and answers, as the parser does,
 // the place behind what it read or null where the parser stops with an error; a passed
-// limit stops it too, and is kept in `fault`.
+// limit stops it too, and is kept in `fault`. Only a repeated attribute name, where the
+// parser stops, is not looked for: the walk reads on, which can only find more.
 class CTinyXmlWalk {
 public:
   CTinyXmlWalk(const char* text, const XmlFileLimits& limits) : text(text), limits(limits) {
@@ -110,6 +111,7 @@ private:
     int32_t children;
   };
 
+  // The C runtime's classes, which the parser asks too.
   static bool isWhite(char c) {
     return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r';
   }
