@@ -110,9 +110,10 @@ void CMemoryIOStream::write(const void* data, int32_t count) {
   throwIfClosed();
   if (count < 0) throwNegativeCount(this, "CMemoryIOStream::write");
   // Bytes go on at the end when the block's other holder cut it below the position,
-  // so that no gap of bytes nobody wrote opens up.
-  if (position > block->getSize()) position = block->getSize();
-  const int64_t end = position + count;
+  // so that no gap of bytes nobody wrote opens up; the position moves only once they
+  // are in.
+  const int64_t start = position < block->getSize() ? position : block->getSize();
+  const int64_t end = start + count;
   if (end > kMostBlockBytes) {
     throw COutOfmemoryException(String(String::Null()), static_cast<uint64_t>(end));
   }
@@ -121,7 +122,7 @@ void CMemoryIOStream::write(const void* data, int32_t count) {
     block->reserve(static_cast<int32_t>(doubled < kMostBlockBytes ? doubled : kMostBlockBytes));
   }
   block->reserve(static_cast<int32_t>(end));
-  if (count > 0) std::memcpy(block->getData() + position, data, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(block->getData() + start, data, static_cast<size_t>(count));
   position = end;
   if (position > block->getSize()) block->setSize(static_cast<int32_t>(position));
 }

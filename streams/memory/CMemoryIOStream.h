@@ -84,7 +84,8 @@ public:
 
   // Throws CStreamClosedError after close, CInvalidArgError for a negative count,
   // COutOfmemoryException when the end would lie past what a block can hold; the block's
-  // own failure to grow passes on, leaving the position and the size as they were.
+  // own failure to grow passes on. A write that fails leaves the position and the size
+  // as they were, also when the block was cut below the position.
   void write(const void* data, int32_t count) override;
   int32_t writeLax(const void* data, int32_t count) override;
   // Throws CStreamClosedError after close; nothing else to do.

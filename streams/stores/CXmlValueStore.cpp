@@ -8,6 +8,7 @@
 
 #include "core/collections/IArray.h"
 #include "core/errors/CError.h"
+#include "core/errors/CInvalidArgError.h"
 #include "core/errors/CInvalidObjectStateError.h"
 #include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/CParseError.h"
@@ -16,10 +17,12 @@
 #include "core/registry/Services.h"
 #include "streams/IInStream.h"
 #include "streams/manager/OpenStream.h"
+#include "streams/stores/XmlFileScan.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/FileReplacement.h"
 #include "streams/win32/IPathes.h"
 #include "text/encodings/CUTF8CharEncoding.h"
+#include "text/encodings/ICharEncoding.h"
 #include "text/NumberText.h"
 
 namespace ovra {
@@ -75,6 +78,23 @@ bool isEscaped(unsigned int c) {
   return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) && !isNameChar(c);
 }
 
+// Whether UTF-8 carries the text into the file and back unchanged: each of its bytes
+// belongs to a character, and none is a surrogate (an unpaired UTF-16 unit, or one that
+// another encoding holds as a code point of its own), which conversion would drop.
+bool fitsTheFile(const String& text) {
+  const P<ICharEncoding> encoding = text->getEncoding();
+  const unsigned char* bytes = static_cast<const unsigned char*>(text->data());
+  const int length = text->byteLength();
+  for (int at = 0; at < length;) {
+    unsigned int c = 0;
+    const int next = encoding->decodeChar(&c, bytes, length, at);
+    if (next <= at || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+    at = next;
+  }
+  return true;
+}
+
+// The XML name of a name that fitsTheFile.
 std::string xmlNameOf(const String& name) {
   const int length = name->length();
   if (length == 0) return kLeadMark;
@@ -90,6 +110,73 @@ std::string xmlNameOf(const String& name) {
     }
   }
   return out;
+}
+
+// The XML name of `name`; false when no file can hold the name, which then names
+// nothing in it.
+bool xmlNameIfFits(const String& name, std::string& xmlName) {
+  if (!fitsTheFile(name)) return false;
+  xmlName = xmlNameOf(name);
+  return true;
+}
+
+[[noreturn]] void throwUnfit(const IBase* store, const char* method, const char* what) {
+  throw CInvalidArgError(String(what) + " with a character that UTF-8 cannot carry (an "
+                                        "unpaired surrogate)",
+                         String(method), store, nullptr);
+}
+
+// The XML name of a name that is to go into the file; throws CInvalidArgError when no
+// file can hold it.
+std::string newXmlName(const String& name, const IBase* store, const char* method) {
+  std::string xmlName;
+  if (!xmlNameIfFits(name, xmlName)) throwUnfit(store, method, "a name");
+  return xmlName;
+}
+
+[[noreturn]] void throwFull(const IBase* store, const char* method, int32_t limit,
+                            const char* what) {
+  throw CInvalidArgError(String("a ") + what + " beyond the " + intToString(limit) +
+                             " that a store file may hold",
+                         String(method), store, nullptr);
+}
+
+int32_t attributesOf(const TiXmlElement& element) {
+  int32_t count = 0;
+  for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) ++count;
+  return count;
+}
+
+int32_t childElementsOf(const TiXmlElement& element) {
+  int32_t count = 0;
+  for (const TiXmlElement* child = element.FirstChildElement(); child;
+       child = child->NextSiblingElement()) {
+    ++count;
+  }
+  return count;
+}
+
+// The attributes of the element and of every element inside it, without recursion.
+int32_t attributesWithin(const TiXmlElement& top) {
+  int32_t count = 0;
+  const TiXmlNode* node = &top;
+  while (node) {
+    if (const TiXmlElement* element = node->ToElement()) count += attributesOf(*element);
+    if (node->FirstChild()) {
+      node = node->FirstChild();
+      continue;
+    }
+    while (node != &top && !node->NextSibling()) node = node->Parent();
+    node = node == &top ? nullptr : node->NextSibling();
+  }
+  return count;
+}
+
+// The element's level in its document, the top element's being 1.
+int32_t depthOf(const TiXmlElement& element) {
+  int32_t depth = 0;
+  for (const TiXmlNode* node = &element; node && node->ToElement(); node = node->Parent()) ++depth;
+  return depth;
 }
 
 // Every occurrence of `what`, taken from left to right, replaced by `with`.
@@ -162,6 +249,10 @@ std::unique_ptr<TiXmlDocument> loadFile(const IURI& uri) {
   std::string bytes(static_cast<size_t>(size), '\0');
   if (size > 0) in->read(&bytes[0], static_cast<int32_t>(size));
   in->close();
+  // TinyXML would recurse past the stack on a deep file and take quadratic time over
+  // many attributes; what it cannot read as UTF-8 would come back as other names.
+  const int faultLine = findXmlFileFault(bytes.c_str(), kValueStoreFileLimits);
+  if (faultLine > 0) throwParseError(uri, faultLine);
   auto document = std::make_unique<TiXmlDocument>();
   TiXmlBase::SetCondenseWhiteSpace(true);
   document->Parse(bytes.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
@@ -204,9 +295,21 @@ CXmlValueStore::~CXmlValueStore() {
 }
 
 void CXmlValueStore::setString(const String& name, const String& value) {
+  static const char kMethod[] = "CXmlValueStore::setString";
   TiXmlElement* own = liveElement();
   checkWritable();
-  own->SetAttribute(xmlNameOf(name), utf8Of(value));
+  const std::string xmlName = newXmlName(name, this, kMethod);
+  if (!fitsTheFile(value)) throwUnfit(this, kMethod, "a value");
+  // A file that the store writes must read again.
+  if (!own->Attribute(xmlName)) {
+    if (attributesOf(*own) >= kValueStoreFileLimits.attributesPerElement) {
+      throwFull(this, kMethod, kValueStoreFileLimits.attributesPerElement, "value in one key");
+    }
+    if (attributesWithin(*root->element) >= kValueStoreFileLimits.attributes) {
+      throwFull(this, kMethod, kValueStoreFileLimits.attributes, "value");
+    }
+  }
+  own->SetAttribute(xmlName, utf8Of(value));
   changed();
 }
 
@@ -235,7 +338,9 @@ void CXmlValueStore::setBinary(const String& /*name*/, const void* /*bytes*/, in
 }
 
 String CXmlValueStore::getString(const String& name, const String& defaultValue, bool* found) {
-  const std::string* text = liveElement()->Attribute(xmlNameOf(name));
+  const TiXmlElement* own = liveElement();
+  std::string xmlName;
+  const std::string* text = xmlNameIfFits(name, xmlName) ? own->Attribute(xmlName) : nullptr;
   if (found) *found = text != nullptr;
   return text ? stringOfUTF8(*text) : defaultValue;
 }
@@ -279,13 +384,21 @@ P<IMemoryBlock> CXmlValueStore::getMemoryBlock(const String& /*name*/,
 }
 
 P<IValueStore> CXmlValueStore::openKey(const String& name, int32_t mode) {
+  static const char kMethod[] = "CXmlValueStore::openKey";
   TiXmlElement* own = liveElement();
   const bool write = (mode & kValueStoreWrite) != 0;
-  const std::string xmlName = xmlNameOf(name);
-  TiXmlElement* child = own->FirstChildElement(xmlName);
+  std::string xmlName;
+  TiXmlElement* child = xmlNameIfFits(name, xmlName) ? own->FirstChildElement(xmlName) : nullptr;
   if (!child) {
     if (!write) return P<IValueStore>();
     checkWritable();
+    xmlName = newXmlName(name, this, kMethod);
+    if (depthOf(*own) >= kValueStoreFileLimits.depth) {
+      throwFull(this, kMethod, kValueStoreFileLimits.depth, "level of keys");
+    }
+    if (childElementsOf(*own) >= kValueStoreFileLimits.childrenPerElement) {
+      throwFull(this, kMethod, kValueStoreFileLimits.childrenPerElement, "key in one key");
+    }
     child = new TiXmlElement(xmlName);
     own->LinkEndChild(child);
     changed();
@@ -295,18 +408,25 @@ P<IValueStore> CXmlValueStore::openKey(const String& name, int32_t mode) {
 }
 
 bool CXmlValueStore::hasValue(const String& name) {
-  return liveElement()->Attribute(xmlNameOf(name)) != nullptr;
+  const TiXmlElement* own = liveElement();
+  std::string xmlName;
+  return xmlNameIfFits(name, xmlName) && own->Attribute(xmlName) != nullptr;
 }
 
 bool CXmlValueStore::hasKey(const String& name) {
-  return liveElement()->FirstChildElement(xmlNameOf(name)) != nullptr;
+  const TiXmlElement* own = liveElement();
+  std::string xmlName;
+  return xmlNameIfFits(name, xmlName) && own->FirstChildElement(xmlName) != nullptr;
 }
 
 P<IConstEnum> CXmlValueStore::getValueNames() {
   const TiXmlElement* own = liveElement();
+  // Sized once: an array that grew name by name would copy itself over and over.
   P<IArray> names = createArray();
+  names->setSize(attributesOf(*own));
+  int i = 0;
   for (const TiXmlAttribute* a = own->FirstAttribute(); a; a = a->Next()) {
-    names->add(nameOfXmlName(a->NameTStr()).getPointer());
+    names->setAt(i++, nameOfXmlName(a->NameTStr()).getPointer());
   }
   return getEnum(names);
 }
@@ -314,9 +434,11 @@ P<IConstEnum> CXmlValueStore::getValueNames() {
 P<IConstEnum> CXmlValueStore::getKeyNames() {
   const TiXmlElement* own = liveElement();
   P<IArray> names = createArray();
+  names->setSize(childElementsOf(*own));
+  int i = 0;
   for (const TiXmlElement* child = own->FirstChildElement(); child;
        child = child->NextSiblingElement()) {
-    names->add(nameOfXmlName(child->ValueStr()).getPointer());
+    names->setAt(i++, nameOfXmlName(child->ValueStr()).getPointer());
   }
   return getEnum(names);
 }
@@ -324,14 +446,16 @@ P<IConstEnum> CXmlValueStore::getKeyNames() {
 void CXmlValueStore::deleteValue(const String& name) {
   TiXmlElement* own = liveElement();
   checkWritable();
-  own->RemoveAttribute(xmlNameOf(name));
+  std::string xmlName;
+  if (xmlNameIfFits(name, xmlName)) own->RemoveAttribute(xmlName);
   changed();
 }
 
 void CXmlValueStore::deleteKey(const String& name) {
   TiXmlElement* own = liveElement();
   checkWritable();
-  TiXmlElement* child = own->FirstChildElement(xmlNameOf(name));
+  std::string xmlName;
+  TiXmlElement* child = xmlNameIfFits(name, xmlName) ? own->FirstChildElement(xmlName) : nullptr;
   if (!child) return;
   root->dropSubStores(child);
   own->RemoveChild(child);
@@ -344,6 +468,8 @@ void CXmlValueStore::flush() {
     return;
   }
   if (!dirty) return;
+  // What killed writers left beside the file goes first, making room.
+  win32::deleteStaleSiblingsOf(*uri);
   // The old file stays whole until the new one is complete on disk.
   const P<IURI> temporary = win32::temporarySiblingOf(*uri);
   try {
@@ -374,7 +500,7 @@ String CXmlValueStore::toText() const {
 }
 
 String CXmlValueStore::toXmlName(const String& name) {
-  return stringOfUTF8(xmlNameOf(name));
+  return stringOfUTF8(newXmlName(name, nullptr, "CXmlValueStore::toXmlName"));
 }
 
 String CXmlValueStore::fromXmlName(const String& xmlName) {

@@ -34,9 +34,18 @@ namespace ovra {
 // turns each such escape back into its character. A name that holds such a sequence as
 // text therefore comes back changed.
 //
+// A name or value that UTF-8 cannot carry (one with an unpaired surrogate) is refused,
+// not changed; as a name to look up it names nothing in the file.
+//
+// Files are read only within fixed limits (kValueStoreFileLimits: 256 levels of
+// elements, 4,096 attributes to an element and 65,536 in all, 65,536 children to an
+// element), which keep TinyXML's recursive and, over attributes, quadratic parser within
+// its stack and a second or so, and only as UTF-8; the store writes no file past them.
+//
 // A change rewrites the file: the new text goes to a temporary sibling, which is flushed
 // and then takes the file's place, so a failed write leaves the file as it was (the
-// change stays in the store and goes out with the next write). A store opened without
+// change stays in the store and goes out with the next write). A rewrite first deletes
+// the siblings that writers killed in the middle left behind. A store opened without
 // the write bit, and a sub-store opened without it, refuse every change. A sub-store
 // holds its parent, so the root and its document live while any sub-store does. When a
 // key is deleted, or the root reloads another document, the sub-stores of the removed
@@ -52,8 +61,8 @@ public:
 
   // A root store on a copy of the "file" URI; the file is read when it exists. Throws
   // what opening and reading the file throw (CFileNotFoundError, CFileAccessDeniedError,
-  // CError of the stream layer), CParseError when it is no XML, and CError when it is
-  // larger than kMaxFileBytes.
+  // CError of the stream layer), CParseError when it is no XML, no UTF-8 or past the
+  // limits, and CError when it is larger than kMaxFileBytes.
   static P<CXmlValueStore> create(const IURI& uri, int32_t mode);
 
   ~CXmlValueStore() override;
@@ -63,7 +72,8 @@ public:
   // Every operation of a stale sub-store throws CInvalidObjectStateError, except flush
   // and reload. Every change throws CReadOnlyError in a store without the write bit, and
   // what writing the file throws (the errors of the stream layer, CError when the new
-  // file cannot take the old one's place).
+  // file cannot take the old one's place). A set throws CInvalidArgError for a name or
+  // value that UTF-8 cannot carry, and for a new value past the limits.
   void setString(const String& name, const String& value) override;
   void setInt(const String& name, int32_t value) override;
   void setInt64(const String& name, int64_t value) override;
@@ -88,7 +98,9 @@ public:
 
   // The first child element of that name; a missing one is appended (and the file
   // written) when the mode has the write bit, else the result is null. The sub-store
-  // takes changes when both it and this store were opened with the write bit.
+  // takes changes when both it and this store were opened with the write bit. Throws
+  // CInvalidArgError when a key to be made has a name that UTF-8 cannot carry, or would
+  // pass the limits.
   P<IValueStore> openKey(const String& name, int32_t mode) override;
   bool hasValue(const String& name) override;
   bool hasKey(const String& name) override;
@@ -112,6 +124,7 @@ public:
   // The store's element as the file holds it, without the byte-order mark.
   String toText() const;
 
+  // Throws CInvalidArgError for a name that UTF-8 cannot carry.
   static String toXmlName(const String& name);
   static String fromXmlName(const String& xmlName);
 

@@ -26,4 +26,10 @@ void replaceFile(const IURI& file, const IURI& replacement);
 // Deletes the file when it can, for clean-ups on the way out of a failure: raises nothing.
 void deleteFileQuietly(const IURI& file) noexcept;
 
+// Deletes the temporary siblings of `file` (the names that temporarySiblingOf gives, in
+// any letter case) whose writing process no longer runs: what a writer killed in the
+// middle left behind. Those of running processes, this one among them, stay. Raises
+// nothing: a sibling that cannot be deleted stays too.
+void deleteStaleSiblingsOf(const IURI& file) noexcept;
+
 }  // namespace ovra::win32

@@ -2,15 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors/CInvalidArgError.h"
 #include "core/errors/COutOfmemoryException.h"
 #include "core/errors/CStreamClosedError.h"
 #include "core/memory/CMemoryBlock.h"
+#include "core/registry/Services.h"
 #include "streams/memory/CMemoryIOStream.h"
 #include "tests/streams/StreamTestSupport.h"
+#include "win32/system/Callback.h"
+#include "win32/system/IThread.h"
+#include "win32/system/IThreadManager.h"
 
 namespace ovra {
 namespace {
@@ -28,6 +35,41 @@ P<CMemoryIOStream> memoryOf(const std::string& bytes) {
 P<CScriptedInStream> scripted(std::vector<std::string> pieces) {
   return P<CScriptedInStream>::adopt(new CScriptedInStream(std::move(pieces)));
 }
+
+// A thread manager that notes each sleep it is asked for, with what `now` tells then,
+// and returns at once; everything else goes to the one it stands in for.
+class CNotingThreadManager : public CObject, public virtual IThreadManager {
+public:
+  CNotingThreadManager(P<IThreadManager> real, std::function<int()> now)
+      : real(std::move(real)), now(std::move(now)) {}
+
+  P<IThread> createThread(const Callback& body) override { return real->createThread(body); }
+  void yield(bool evenToLowerPriorities) override { real->yield(evenToLowerPriorities); }
+  void sleep(uint32_t milliseconds) override { sleeps.emplace_back(milliseconds, now()); }
+  uint64_t getCurrentThreadId() override { return real->getCurrentThreadId(); }
+  bool isMainThread() override { return real->isMainThread(); }
+
+  // Each sleep's milliseconds, and what `now` told when it was asked for.
+  std::vector<std::pair<uint32_t, int>> sleeps;
+
+private:
+  P<IThreadManager> real;
+  std::function<int()> now;
+};
+
+// Puts a thread manager in the global one's place for its own lifetime.
+class CThreadManagerStandIn {
+public:
+  explicit CThreadManagerStandIn(P<IThreadManager> standIn) : kept(getThreadManager()) {
+    getThreadManager() = std::move(standIn);
+  }
+  ~CThreadManagerStandIn() { getThreadManager() = kept; }
+  CThreadManagerStandIn(const CThreadManagerStandIn&) = delete;
+  CThreadManagerStandIn& operator=(const CThreadManagerStandIn&) = delete;
+
+private:
+  P<IThreadManager> kept;
+};
 
 TEST(StreamCopyTest, CopyToWritesBufferSizedPiecesWithTheCallersBufferOrItsOwn) {
   char buffer[4];
@@ -54,17 +96,25 @@ TEST(StreamCopyTest, ACopyFromAStreamAtItsEndReadsAndWritesNothing) {
 TEST(StreamCopyTest, CopyToWritesEmptyReadsButCopyFromWaitsThemOut) {
   // A source that has nothing yet twice before it ends.
   const std::vector<std::string> script = {"ab", "", "cde", "", "f"};
-
   P<CScriptedInStream> in = scripted(script);
+  // The pauses go through the global thread manager: one that notes them, with the
+  // reads made by then, shows when they come.
+  P<CNotingThreadManager> threads = P<CNotingThreadManager>::adopt(
+      new CNotingThreadManager(getThreadManager(), [&in] { return in->reads; }));
+  const CThreadManagerStandIn standIn(threads);
+
   P<CRecordingOutStream> to = P<CRecordingOutStream>::adopt(new CRecordingOutStream());
   in->copyTo(*to, nullptr, 8, nullptr);
   EXPECT_EQ(to->writes, script) << "copyTo asks again at once and writes every read";
+  EXPECT_TRUE(threads->sleeps.empty());
 
   in = scripted(script);
   P<CRecordingOutStream> from = P<CRecordingOutStream>::adopt(new CRecordingOutStream());
   from->copyFrom(*in, nullptr, 8, nullptr);
   EXPECT_EQ(from->writes, (std::vector<std::string>{"ab", "cde", "f"}));
   EXPECT_EQ(in->reads, 5) << "each empty read is followed by a pause and one more read";
+  const std::vector<std::pair<uint32_t, int>> pauses = {{100, 2}, {100, 4}};
+  EXPECT_EQ(threads->sleeps, pauses) << "100 ms after the second and the fourth read";
 }
 
 TEST(StreamCopyTest, TheCancelObjectIsAskedBeforeEachPass) {

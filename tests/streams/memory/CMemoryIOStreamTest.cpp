@@ -191,6 +191,15 @@ TEST(CMemoryIOStreamTest, ABlockCutBelowThePositionReadsAsTheEnd) {
   stream->write("XY", 2);
   EXPECT_EQ(bytesOf(*stream->getMemoryBlock()), "abXY");
   EXPECT_EQ(stream->getPosition(), 4);
+
+  // A write that fails there leaves the position where it was, past the end.
+  stream->getMemoryBlock()->setSize(1);
+  EXPECT_THROW(stream->write("a", INT_MAX), COutOfmemoryException);
+  EXPECT_EQ(stream->getPosition(), 4);
+  stream->close();
+  EXPECT_THROW(stream->write("a", 1), CStreamClosedError);
+  EXPECT_EQ(stream->getPosition(), 4);
+  EXPECT_EQ(bytesOf(*stream->getMemoryBlock()), "a");
 }
 
 TEST(CMemoryIOStreamTest, MarkersHoldAPositionAndOnlyMemoryStreamMarkersAreTaken) {

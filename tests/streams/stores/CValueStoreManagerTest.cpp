@@ -1,9 +1,17 @@
 #include "streams/stores/CValueStoreManager.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/errors/CError.h"
 #include "core/errors/CInvalidArgError.h"
@@ -17,7 +25,8 @@
 namespace ovra {
 namespace {
 
-// A factory that counts its calls and answers with a store, with null, or with an error.
+// A factory that counts its calls and answers with a store, with null, or with an error;
+// `onAsk` (may be empty) runs before it answers.
 class CScriptedFactory : public CObject, public virtual IValueStoreFactory {
 public:
   enum Answer { kStore, kNull, kThrow };
@@ -29,18 +38,44 @@ public:
   P<IValueStore> openValueStore(const IURI& /*uri*/, int32_t mode) override {
     ++calls;
     lastMode = mode;
+    if (onAsk) onAsk();
     if (answer == kThrow) throw CError(String("refused"), String(String::Null()));
     return answer == kStore ? store : P<IValueStore>();
   }
 
   Answer answer;
   P<IValueStore> store;
-  int calls = 0;
+  std::atomic<int> calls{0};
   int32_t lastMode = -1;
+  std::function<void()> onAsk;
 
 private:
   CScriptedFactory(Answer answer, P<IValueStore> store) : answer(answer), store(std::move(store)) {}
 };
+
+// Whether an open through the manager, on a thread of its own, comes back within ten
+// seconds with a store: it cannot while another thread holds the manager's mutex. A
+// thread that does not come back stays blocked, and holds what it uses.
+bool opensOnAnotherThread(const P<CValueStoreManager>& manager, const IURI& uri) {
+  struct Probe {
+    P<CValueStoreManager> manager;
+    P<IURI> uri;
+    std::promise<bool> opened;
+  };
+  auto probe = std::make_shared<Probe>();
+  probe->manager = manager;
+  probe->uri = uri.clone();
+  std::future<bool> opened = probe->opened.get_future();
+  std::thread([probe] {
+    try {
+      probe->opened.set_value(probe->manager->openValueStore(*probe->uri, kValueStoreRead) !=
+                              nullptr);
+    } catch (...) {
+      probe->opened.set_value(false);
+    }
+  }).detach();
+  return opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready && opened.get();
+}
 
 class CValueStoreManagerTest : public ::testing::Test {
 protected:
@@ -94,9 +129,45 @@ TEST_F(CValueStoreManagerTest, AFactorysErrorEndsTheSearchAndLeavesTheManagerUsa
   EXPECT_EQ(later->calls, 0);
   EXPECT_EQ(manager->getFactoryCount(), 2);
 
+  // The mutex is recursive: only another thread shows that the error let it go.
   failing->answer = CScriptedFactory::kNull;
-  EXPECT_NE(manager->openValueStore(uri, kValueStoreRead), nullptr) << "the mutex is free again";
+  EXPECT_TRUE(opensOnAnotherThread(manager, uri)) << "the mutex is free again";
   EXPECT_EQ(later->calls, 1);
+}
+
+// Opens through one manager run one at a time: the factory, which counts the callers
+// inside it and stays a millisecond for another to come in, never sees two. The threads
+// start their rounds together.
+TEST_F(CValueStoreManagerTest, OpensThroughOneManagerRunOneAtATime) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 50;
+  std::atomic<int> inside{0};
+  std::atomic<int> most{0};
+  P<CScriptedFactory> counting = CScriptedFactory::create(CScriptedFactory::kStore, someStore());
+  counting->onAsk = [&] {
+    const int now = ++inside;
+    if (now > most) most = now;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (inside.load() == now && std::chrono::steady_clock::now() < until) SwitchToThread();
+    --inside;
+  };
+  manager->addFactory(counting.get());
+  std::atomic<bool> go{false};
+  std::atomic<int> served{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      while (!go) SwitchToThread();
+      for (int i = 0; i < kRounds; ++i) {
+        if (manager->openValueStore(uri, kValueStoreRead)) ++served;
+      }
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(most.load(), 1);
+  EXPECT_EQ(served.load(), kThreads * kRounds);
+  EXPECT_EQ(counting->calls.load(), kThreads * kRounds);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/errors/CError.h"
+#include "core/errors/CInvalidArgError.h"
 #include "core/errors/CInvalidObjectStateError.h"
 #include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/CParseError.h"
@@ -15,6 +16,7 @@
 #include "streams/uri/CURI.h"
 #include "tests/streams/stores/StoreNames.h"
 #include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Processes.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "text/NumberText.h"
@@ -47,6 +49,15 @@ protected:
     return CXmlValueStore::create(*disktest::uriOf(path), mode);
   }
   std::string file() const { return disktest::readFile(path); }
+  // The text of the parse error that opening the file raises; empty when it opens.
+  std::wstring refusal() {
+    try {
+      open();
+      return L"";
+    } catch (const CParseError& e) {
+      return wide(e.getDescription());
+    }
+  }
   // The names of the files in the folder, for leftovers of a rewrite.
   std::vector<std::wstring> folderFiles() const {
     std::vector<std::wstring> names;
@@ -442,6 +453,250 @@ TEST_F(CXmlValueStoreTest, AFailedRewriteKeepsTheOldFile) {
   P<CXmlValueStore> lost = CXmlValueStore::create(*disktest::uriOf(nowhere), kValueStoreReadWrite);
   EXPECT_THROW(lost->setInt(str(L"a"), 1), CError);
   EXPECT_FALSE(disktest::exists(folder.path() + L"\\missing"));
+}
+
+
+std::wstring parseErrorAt(int line) {
+  return L"XML Parse Error in file 'settings.xml', line " + std::to_wstring(line) + L".";
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A file `levels` elements deep: `head` on the first line opens the top element, then
+// each further level on a line of its own, `before` and "<k>", then the end tags.
+std::string nestedFile(const std::string& head, int levels, const std::string& before = "") {
+  return head + repeated("\n" + before + "<k>", levels - 1) + repeated("</k>", levels - 1) +
+         "</valuestore>";
+}
+
+// A top element with `count` empty children, one a line.
+std::string nestedChildren(int count) {
+  return "<valuestore>" + repeated("\n<k/>", count) + "\n</valuestore>";
+}
+
+constexpr int kDeepest = 256;
+
+// TinyXML parses a file recursively, one level of the stack per level of nesting, so a
+// deep file would end the process. The file is refused first, like any malformed file,
+// wherever TinyXML would go on reading elements: behind what ends a comment, a section,
+// a processing instruction or a doctype for it, behind unquoted attribute values and
+// references that run on to a later ";", and in the encoding it settles on.
+TEST_F(CXmlValueStoreTest, FilesNestedDeeperThanTheLimitAreRefused) {
+  const struct {
+    const char* what;
+    std::string head;
+    std::string before;
+  } cases[] = {
+      {"plain", "<valuestore>", ""},
+      {"comments between the levels", "<valuestore>", "<!-- level -->"},
+      {"a processing instruction, to its first \">\"", "<valuestore><?pi >", ""},
+      {"a doctype, to its first \">\"", "<valuestore><!DOCTYPE v [ <!ENTITY e \"x\">", ""},
+      {"a comment, to its first \"-->\"", "<valuestore><!-- a --->", ""},
+      {"a section, to its first \"]]>\"", "<valuestore><![CDATA[ ]]]>", ""},
+      {"a reference across a quote", "<valuestore a=\"&#x\" x;\">", ""},
+      {"unquoted attribute values", "<valuestore a=1 b=<c>", ""},
+      {"U+FFFF inside a tag, UTF-8 by the byte-order mark",
+       "\xEF\xBB\xBF<valuestore \xEF\xBF\xBF>", ""},
+      {"U+FFFF inside a tag, UTF-8 declared", "<?xml version=\"1.0\"?><valuestore \xEF\xBF\xBF>",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(disktest::writeFile(path, nestedFile(c.head, kDeepest, c.before)));
+    EXPECT_EQ(refusal(), L"") << "at the limit";
+    // The first element past the limit stands on the line of its level. A file that
+    // went to TinyXML at 16,000 levels would end the program, and a program that dies
+    // of a stack overflow under Wine may still exit with 0: that one is tried only
+    // once the refusal is seen at the limit.
+    ASSERT_TRUE(disktest::writeFile(path, nestedFile(c.head, kDeepest + 1, c.before)));
+    ASSERT_EQ(refusal(), parseErrorAt(kDeepest + 1));
+    ASSERT_TRUE(disktest::writeFile(path, nestedFile(c.head, 16000, c.before)));
+    EXPECT_EQ(refusal(), parseErrorAt(kDeepest + 1));
+  }
+
+  // Where TinyXML stops at a syntax error, it reports it: outside UTF-8 the U+FFFF in
+  // the tag is a name without a value.
+  ASSERT_TRUE(disktest::writeFile(
+      path, nestedFile("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><valuestore \xEF\xBF\xBF>",
+                       16000)));
+  EXPECT_EQ(refusal(), parseErrorAt(1));
+}
+
+// What TinyXML reads as text or as one node holds no levels, however much markup it
+// shows: such a file loads with its elements at the limit.
+TEST_F(CXmlValueStoreTest, MarkupThatTinyXmlReadsAsTextCountsNoLevel) {
+  const std::string keys = repeated("<k>", 1000);
+  const struct {
+    const char* what;
+    std::string head;
+  } cases[] = {
+      {"an attribute value", "<valuestore a=\"" + keys + "\">"},
+      {"a comment", "<valuestore><!--" + keys + "-->"},
+      {"comments, which do not nest", "<valuestore>" + repeated("<!--", 1000) +
+                                          repeated("-->", 1000)},
+      {"a section", "<valuestore><![CDATA[" + keys + "]]>"},
+      {"a processing instruction without \">\"", "<valuestore><?pi " + repeated("<k", 1000) + "?>"},
+      {"a quoted value of a declaration", "<valuestore><?xml version=\"" + keys + "\"?>"},
+      {"a reference that runs to a later \";\"", "<valuestore a=\"&#x\">" + keys + "x;\">"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(disktest::writeFile(path, nestedFile(c.head, kDeepest)));
+    EXPECT_EQ(refusal(), L"");
+  }
+
+  // The deepest key of a file at the limit is there, takes values, and can hold no key.
+  ASSERT_TRUE(disktest::writeFile(path, nestedFile("<valuestore>", kDeepest)));
+  P<CXmlValueStore> store = open();
+  P<IValueStore> key = store;
+  for (int level = 1; level < kDeepest; ++level) {
+    key = key->openKey(str(L"k"), kValueStoreReadWrite);
+  }
+  ASSERT_NE(key, nullptr);
+  EXPECT_FALSE(key->hasKey(str(L"k")));
+  key->setInt(str(L"deepest"), 1);
+  EXPECT_THROW(key->openKey(str(L"deeper"), kValueStoreReadWrite), CInvalidArgError);
+  EXPECT_EQ(refusal(), L"") << "the file written reads again";
+}
+
+// TinyXML checks every attribute of an element against the earlier ones, so attributes
+// cost their count squared; children cost their count. Past the limits a file is
+// refused; within them it loads, and a store does not write past them.
+TEST_F(CXmlValueStoreTest, ElementsPastTheLimitsOfAttributesAndChildrenAreRefused) {
+  const auto attributes = [](int count, const std::string& separator) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += separator + "a" + std::to_string(i) + "=\"\"";
+    return out;
+  };
+  // One attribute a line: the 4,097th is on line 4,098.
+  ASSERT_TRUE(disktest::writeFile(path, "<valuestore" + attributes(4096, "\n") + " />"));
+  {
+    P<CXmlValueStore> store = open();
+    EXPECT_EQ(namesOf(store->getValueNames()).size(), 4096u);
+    EXPECT_THROW(store->setInt(str(L"one more"), 1), CInvalidArgError);
+    store->setInt(str(L"a4095"), 1);
+    EXPECT_EQ(store->getInt(str(L"a4095"), 0, nullptr), 1) << "values already there change";
+  }
+  EXPECT_EQ(refusal(), L"");
+  ASSERT_TRUE(disktest::writeFile(path, "<valuestore" + attributes(4097, "\n") + " />"));
+  EXPECT_EQ(refusal(), parseErrorAt(4098));
+  ASSERT_TRUE(disktest::writeFile(path, "<valuestore" + attributes(50000, "\n") + " />"));
+  EXPECT_EQ(refusal(), parseErrorAt(4098));
+
+  // 65,536 attributes in all: one more on the top element, and the last one read, on the
+  // last line, is past the limit.
+  std::string keys;
+  for (int i = 0; i < 64; ++i) keys += "\n<k" + std::to_string(i) + attributes(1024, " ") + "/>";
+  ASSERT_TRUE(disktest::writeFile(path, "<valuestore>" + keys + "\n</valuestore>"));
+  EXPECT_THROW(open()->setInt(str(L"one more"), 1), CInvalidArgError);
+  ASSERT_TRUE(disktest::writeFile(path, "<valuestore x=\"\">" + keys + "\n</valuestore>"));
+  EXPECT_EQ(refusal(), parseErrorAt(65));
+
+  // One child a line: the 65,537th is on line 65,538.
+  ASSERT_TRUE(disktest::writeFile(path, nestedChildren(65536)));
+  {
+    P<CXmlValueStore> store = open();
+    EXPECT_EQ(namesOf(store->getKeyNames()).size(), 65536u);
+    EXPECT_THROW(store->openKey(str(L"one more"), kValueStoreReadWrite), CInvalidArgError);
+    EXPECT_NE(store->openKey(str(L"k"), kValueStoreReadWrite), nullptr);
+  }
+  ASSERT_TRUE(disktest::writeFile(path, nestedChildren(65537)));
+  EXPECT_EQ(refusal(), parseErrorAt(65538));
+  ASSERT_TRUE(disktest::writeFile(path, nestedChildren(200000)));
+  EXPECT_EQ(refusal(), parseErrorAt(65538));
+}
+
+// A name or value that is not UTF-8 would be listed under another name, which opens
+// nothing: such a file is refused at the line of the first byte that is not UTF-8.
+TEST_F(CXmlValueStoreTest, FilesThatAreNotUTF8AreRefused) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"an element name", "<valuestore>\n<k\x83/>\n</valuestore>"},
+      {"an attribute name", "<valuestore\nv\x83=\"1\" />"},
+      {"a value", "<valuestore\nv=\"\x83\" />"},
+      {"a comment", "<valuestore>\n<!-- \xFF -->\n</valuestore>"},
+      {"an encoded surrogate", "<valuestore>\n<k\xED\xA0\x80/>\n</valuestore>"},
+      {"an overlong form", "<valuestore>\n<k\xC0\xAF/>\n</valuestore>"},
+      {"an overlong three-byte form", "<valuestore>\n<k\xE0\x80\xAF/>\n</valuestore>"},
+      {"a code point above U+10FFFF", "<valuestore>\n<k\xF4\x90\x80\x80/>\n</valuestore>"},
+      {"a five-byte form", "<valuestore>\n<k\xF8\x88\x80\x80\x80/>\n</valuestore>"},
+      {"a sequence cut by the end", "<valuestore/>\n\xE2\x82"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(disktest::writeFile(path, c.bytes));
+    EXPECT_EQ(refusal(), parseErrorAt(2));
+  }
+
+  // UTF-8 names of two, three and four bytes are listed under names that open them.
+  ASSERT_TRUE(disktest::writeFile(
+      path, "\xEF\xBB\xBF<valuestore \xC3\xA9=\"1\" \xE4\xB8\xAD=\"2\">"
+            "<\xF0\x9F\x98\x80 x=\"3\"/></valuestore>"));
+  P<CXmlValueStore> store = open();
+  for (const std::wstring& name : namesOf(store->getValueNames())) {
+    EXPECT_TRUE(store->hasValue(stringOf(name)));
+  }
+  const std::vector<std::wstring> keys = namesOf(store->getKeyNames());
+  ASSERT_EQ(keys, std::vector<std::wstring>{L"\U0001F600"});
+  EXPECT_EQ(store->openKey(stringOf(keys[0]), kValueStoreRead)->getInt(str(L"x"), 0, nullptr), 3);
+}
+
+// UTF-8 cannot carry an unpaired surrogate: a name or value that holds one is refused
+// and nothing is written, where it would have gone in without it. Such a name names
+// nothing in the file, where it would have named the name without it.
+TEST_F(CXmlValueStoreTest, TextsWithUnpairedSurrogatesAreRefusedNotChanged) {
+  P<CXmlValueStore> store = open();
+  store->setString(str(L"az"), str(L"kept"));
+  store->openKey(str(L"az"), kValueStoreReadWrite);
+  const std::string before = file();
+  const String unfit[] = {
+      stringOf(std::wstring(L"a\xD800z")),
+      stringOf(std::wstring(L"a\xDC00z")),
+      stringOf(std::wstring(L"a\xDC00\xD800z")),
+      String::copyOfUTF8("a\xED\xA0\x80z"),
+  };
+  for (const String& text : unfit) {
+    SCOPED_TRACE(testsupport::utf8(text));
+    EXPECT_THROW(store->setString(text, str(L"v")), CInvalidArgError);
+    EXPECT_THROW(store->setString(str(L"name"), text), CInvalidArgError);
+    EXPECT_THROW(store->openKey(text, kValueStoreReadWrite), CInvalidArgError);
+    EXPECT_THROW(CXmlValueStore::toXmlName(text), CInvalidArgError);
+
+    bool found = true;
+    EXPECT_EQ(wide(store->getString(text, str(L"default"), &found)), L"default");
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(store->hasValue(text));
+    EXPECT_FALSE(store->hasKey(text));
+    EXPECT_EQ(store->openKey(text, kValueStoreRead), nullptr);
+    store->deleteValue(text);
+    store->deleteKey(text);
+  }
+  EXPECT_EQ(file(), before);
+  EXPECT_EQ(wide(store->getString(str(L"az"), String(), nullptr)), L"kept");
+  EXPECT_TRUE(store->hasKey(str(L"az")));
+}
+
+// A writer killed in the middle of a rewrite leaves its temporary sibling; the next
+// rewrite takes it away, and leaves those of running writers.
+TEST_F(CXmlValueStoreTest, TheNextRewriteRemovesTheSiblingsOfKilledWriters) {
+  const auto sibling = [this](DWORD writer) {
+    return path + L"." + std::to_wstring(writer) + L"-3.tmp";
+  };
+  const std::wstring stale = sibling(testsupport::idOfNoProcess());
+  const std::wstring live = sibling(GetCurrentProcessId());
+  ASSERT_TRUE(disktest::writeFile(stale, "<valuestore half"));
+  ASSERT_TRUE(disktest::writeFile(live, "<valuestore half"));
+  P<CXmlValueStore> store = open();
+  EXPECT_TRUE(disktest::exists(stale)) << "reading leaves it";
+  store->setInt(str(L"a"), 1);
+  EXPECT_FALSE(disktest::exists(stale));
+  EXPECT_TRUE(disktest::exists(live));
 }
 
 }  // namespace

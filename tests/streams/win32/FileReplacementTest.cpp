@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "core/errors/CError.h"
 #include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempFolder.h"
 
 namespace ovra::win32 {
@@ -54,6 +56,53 @@ TEST(FileReplacementTest, TheReplacementTakesTheFilesPlaceOrTheFileStays) {
   deleteFileQuietly(*disktest::uriOf(source));
   EXPECT_FALSE(disktest::exists(source));
   deleteFileQuietly(*disktest::uriOf(source));  // gone already: nothing happens
+}
+
+
+// A writer killed in the middle leaves its sibling behind: it goes when no process of its
+// id runs. Any other name stays, and so do the siblings of running writers.
+TEST(FileReplacementTest, SiblingsOfWritersThatNoLongerRunAreDeleted) {
+  testsupport::TempFolder folder;
+  const std::wstring file = folder.path() + L"\\settings.xml";
+  const std::wstring gone = std::to_wstring(testsupport::idOfNoProcess());
+  const std::wstring running = std::to_wstring(GetCurrentProcessId());
+  const struct {
+    std::wstring name;
+    bool stays;
+  } cases[] = {
+      {L"settings.xml." + gone + L"-1.tmp", false},
+      {L"SETTINGS.XML." + gone + L"-22.TMP", false},
+      {L"settings.xml." + running + L"-1.tmp", true},
+      {L"settings.xml." + gone + L".tmp", true},
+      {L"settings.xml." + gone + L"-.tmp", true},
+      {L"settings.xml.-1.tmp", true},
+      {L"settings.xml.x" + gone + L"-1.tmp", true},
+      {L"settings.xml." + gone + L"-1x.tmp", true},
+      {L"settings.xml." + gone + L"-1.tmp.bak", true},
+      {L"settings.xml.4294967296-1.tmp", true},
+      {L"settings.xml.00000000012-1.tmp", true},
+      {L"other.xml." + gone + L"-1.tmp", true},
+      {L"settings.xml", true},
+  };
+  for (const auto& c : cases) ASSERT_TRUE(disktest::writeFile(folder.path() + L"\\" + c.name, "x"));
+  const std::wstring aFolder = folder.path() + L"\\settings.xml." + gone + L"-5.tmp";
+  ASSERT_TRUE(CreateDirectoryW(aFolder.c_str(), nullptr));
+  // One that cannot be deleted now stays, and the others go all the same.
+  const std::wstring held = folder.path() + L"\\settings.xml." + gone + L"-6.tmp";
+  ASSERT_TRUE(disktest::writeFile(held, "x"));
+  HANDLE holding = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holding, INVALID_HANDLE_VALUE);
+
+  deleteStaleSiblingsOf(*disktest::uriOf(file));
+  for (const auto& c : cases) {
+    EXPECT_EQ(disktest::exists(folder.path() + L"\\" + c.name), c.stays) << c.name;
+  }
+  EXPECT_TRUE(disktest::exists(aFolder));
+  EXPECT_TRUE(disktest::exists(held));
+  CloseHandle(holding);
+  deleteStaleSiblingsOf(*disktest::uriOf(file));
+  EXPECT_FALSE(disktest::exists(held));
 }
 
 }  // namespace
