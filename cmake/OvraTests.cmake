@@ -91,11 +91,14 @@ function(ovra_read_test_sources out_filter out_suites out_own_reason)
   set(${out_own_reason} "${own}" PARENT_SCOPE)
 endfunction()
 
-# The CTest entry <name>: <command>..., with the layer's label and the time-out.
+# The CTest entry <name>: <command>..., with the layer's label and the time-out. Wine
+# reports a crash it cannot hand to a debugger ("wine: Unhandled stack overflow ...") and
+# may still end the program with status 0: that line fails the entry too.
 function(ovra_add_test_entry name)
   ovra_test_layer(layer)
   add_test(NAME ${name} COMMAND ${ARGN})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${layer}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${layer}"
+                       FAIL_REGULAR_EXPRESSION "wine: Unhandled")
   set_target_properties(${name} PROPERTIES OVRA_TEST_COMMAND "${ARGN}")
 endfunction()
 
