@@ -7,9 +7,9 @@
 // The conversions of the global path converter (getPathes()), for callers that need
 // nothing else of it.
 //
-//   P<IURI> uri = nativePathToURI(String(L"\\\\server\\share\\x.txt"));  //
-//   file://server/share/x.txt String path = uriToNativePath(*uri, false);                      //
-//   \\server\share\x.txt
+//   P<IURI> uri = nativePathToURI(String(L"\\\\server\\share\\x.txt"));
+//   // uri: file://server/share/x.txt
+//   String path = uriToNativePath(*uri, false);  // \\server\share\x.txt
 
 namespace ovra {
 
