@@ -16,6 +16,7 @@
 #include "core/errors/localize.h"
 #include "core/registry/Services.h"
 #include "streams/IInStream.h"
+#include "streams/IStreamFactory.h"
 #include "streams/manager/OpenStream.h"
 #include "streams/stores/XmlFileScan.h"
 #include "streams/uri/CURI.h"
@@ -30,9 +31,9 @@ namespace ovra {
 namespace {
 
 // Stream parameters: others may read while the file is read; nobody shares the new file.
-constexpr int32_t kShareRead = 1;
-constexpr int32_t kShareNone = 0;
-constexpr int32_t kCreateAlways = 2;
+constexpr int32_t kShareRead = IStreamFactory::kShareRead;
+constexpr int32_t kShareNone = IStreamFactory::kShareNone;
+constexpr int32_t kCreateAlways = IStreamFactory::kCreateAlways;
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kTopElementName[] = "valuestore";

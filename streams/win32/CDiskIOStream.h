@@ -9,6 +9,7 @@
 #include "streams/ISeekableIOStream.h"
 #include "streams/ISeekableOutStream.h"
 #include "streams/ISeekableStream.h"
+#include "streams/IStreamFactory.h"
 #include "streams/IStreamMarker.h"
 #include "streams/IURI.h"
 
@@ -31,18 +32,14 @@ class CDiskIOStream : public CObject,
                       public virtual ISeekableOutStream,
                       public virtual ISeekableStream {
 public:
-  // Share modes: what others may do with the file while the stream has it open.
-  static constexpr int32_t kShareNone = 0;
-  static constexpr int32_t kShareRead = 1;
-  // Others may read and write, and on Windows NT 5.0 and later delete.
-  static constexpr int32_t kShareReadWrite = 2;
-
-  // Creation modes.
-  static constexpr int32_t kOpenExisting = 1;
-  // Creates the file, emptying one that exists.
-  static constexpr int32_t kCreateAlways = 2;
-  // Opens the file, creating it when it is missing.
-  static constexpr int32_t kOpenAlways = 3;
+  // The stream factories' share modes (what others may do with the file while the stream
+  // has it open; deleting it needs Windows NT 5.0 or later) and creation modes.
+  static constexpr int32_t kShareNone = IStreamFactory::kShareNone;
+  static constexpr int32_t kShareRead = IStreamFactory::kShareRead;
+  static constexpr int32_t kShareReadWrite = IStreamFactory::kShareReadWrite;
+  static constexpr int32_t kOpenExisting = IStreamFactory::kOpenExisting;
+  static constexpr int32_t kCreateAlways = IStreamFactory::kCreateAlways;
+  static constexpr int32_t kOpenAlways = IStreamFactory::kOpenAlways;
 
   // Access bits.
   static constexpr int32_t kRead = 1;
