@@ -52,13 +52,13 @@
 #include "win32/filesystem/IProgressListener.h"
 #include "win32/filesystem/ItemIDListURIs.h"
 #include "win32/filesystem/NestedPaths.h"
-#include "win32/system/CDisplayInformation.h"
-#include "win32/system/CProcessorInformation.h"
+#include "win32/system/information/CDisplayInformation.h"
+#include "win32/system/information/CProcessorInformation.h"
 #include "win32/system/IAction.h"
-#include "win32/system/ITimeManager.h"
+#include "win32/system/time/ITimeManager.h"
 #include "win32/system/nativePathToURIViaSystem.h"
-#include "win32/system/NetworkAdapters.h"
-#include "win32/system/WindowsDescription.h"
+#include "win32/system/information/NetworkAdapters.h"
+#include "win32/system/information/WindowsDescription.h"
 
 namespace ovra::win32 {
 

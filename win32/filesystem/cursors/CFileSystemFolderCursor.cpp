@@ -11,7 +11,7 @@
 #include "streams/win32/NativePaths.h"
 #include "win32/filesystem/CWideText.h"
 #include "win32/filesystem/files/CFileSystemFileObject.h"
-#include "win32/filesystem/FileTime.h"
+#include "win32/system/time/FileTime.h"
 #include "win32/filesystem/FolderNames.h"
 #include "win32/filesystem/shell/FileIcons.h"
 

@@ -10,7 +10,7 @@
 #include "core/win32/Win32Error.h"
 #include "win32/filesystem/CWideText.h"
 #include "win32/filesystem/files/FindEntry.h"
-#include "win32/filesystem/FileTime.h"
+#include "win32/system/time/FileTime.h"
 #include "win32/filesystem/IFileTypesManager.h"
 #include "win32/filesystem/shell/FileIcons.h"
 
