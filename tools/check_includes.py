@@ -28,8 +28,8 @@ CORE_INTERFACES = [
     "streams/IDataInStream.h",
     "streams/IDataOutStream.h",
     "win32/system/ISystem.h",
-    "win32/system/ITimeManager.h",
-    "win32/system/IThreadManager.h",
+    "win32/system/time/ITimeManager.h",
+    "win32/system/threads/IThreadManager.h",
 ]
 
 # The headers of audio/common/ that the media context in the audio root is made of: it is
@@ -108,7 +108,7 @@ INCLUDE_PATH = re.compile(r'("([^"]+)"|<([^>]+)>)')
 def table_fault():
     """Refuses a table that lets core reach anything above it but interface headers."""
     for header in CORE_INTERFACES:
-        if not re.fullmatch(r"(streams|win32/system)/I[A-Z]\w*\.h", header):
+        if not re.fullmatch(r"(streams|win32/system)/([a-z]+/)?I[A-Z]\w*\.h", header):
             return f"{header} on core's list is not an interface header of streams/ " \
                    "or win32/system/"
     return None

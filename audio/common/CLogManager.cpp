@@ -7,7 +7,7 @@
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
 #include "text/CStringFormat.h"
-#include "win32/system/ITimeManager.h"
+#include "win32/system/time/ITimeManager.h"
 
 namespace tvx2::common {
 

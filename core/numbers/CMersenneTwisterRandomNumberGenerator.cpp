@@ -3,7 +3,7 @@
 #include "core/registry/Services.h"
 #include "core/sync/CMutexLock.h"
 #include "core/sync/Mutex.h"
-#include "win32/system/ITimeManager.h"
+#include "win32/system/time/ITimeManager.h"
 
 namespace ovra {
 

@@ -8,7 +8,7 @@
 #include "core/sync/CMutexLock.h"
 #include "core/sync/ISimpleThreadLocalStorageFactory.h"
 #include "core/sync/Mutex.h"
-#include "win32/system/IThreadManager.h"
+#include "win32/system/threads/IThreadManager.h"
 
 namespace ovra {
 

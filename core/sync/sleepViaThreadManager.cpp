@@ -1,7 +1,7 @@
 #include "core/sync/sleepViaThreadManager.h"
 
 #include "core/registry/Services.h"
-#include "win32/system/IThreadManager.h"
+#include "win32/system/threads/IThreadManager.h"
 
 namespace ovra {
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/errors/CError.h"
-#include "core/errors/CFileError.h"
 #include "core/errors/CInvalidArgError.h"
 #include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/localize.h"
@@ -18,7 +17,9 @@
 #include "core/win32/WindowsVersion.h"
 #include "streams/win32/FileReplacement.h"
 #include "text/CStringFormat.h"
+#include "win32/filesystem/CopyErrors.h"
 #include "win32/filesystem/IProgressListener.h"
+#include "win32/filesystem/PathTexts.h"
 
 namespace ovra::win32 {
 
@@ -28,20 +29,9 @@ constexpr DWORD kCopyBlockSize = 65536;
 // FOF_SILENT, FOF_NOCONFIRMATION, FOF_ALLOWUNDO, FOF_NOERRORUI.
 constexpr FILEOP_FLAGS kRecycleFlags = 0x454;
 
-const wchar_t* wideOf(const String& text) {
-  return static_cast<const wchar_t*>(text->data());
-}
-
 String textOf(const IURI& uri) {
   String text;
   return uri.toString(text);
-}
-
-bool endsWithSeparator(const String& path) {
-  const int length = path->length();
-  if (length == 0) return false;
-  const unsigned int last = path->charAt(length - 1);
-  return last == L'\\' || last == L'/';
 }
 
 bool isSeparator(unsigned int c) {
@@ -61,16 +51,6 @@ bool isAbsoluteDrivePath(const String& path) {
   const unsigned int drive = plain->charAt(0);
   const bool letter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
   return letter && plain->charAt(1) == L':' && isSeparator(plain->charAt(2));
-}
-
-[[noreturn]] void throwCopyError(const IURI& source, const IURI& destination, DWORD error) {
-  const String text =
-      localize(String("ovra.CFileSystem.CopyFileFailed"),
-               String("Error copying file '%SRC%' to '%DEST%' (%MSG%)."))
-          .replaceAll(String("%SRC%"), textOf(source))
-          .replaceAll(String("%DEST%"), textOf(destination))
-          .replaceAll(String("%MSG%"), getErrorText(error));
-  throw CFileError(text, nullptr);
 }
 
 [[noreturn]] void throwPathError(const char* key, const char* defaultText, const char* placeholder,
@@ -121,8 +101,8 @@ DWORD CALLBACK stopAtOnce(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INT
 // Deletes a file of the copy's own, read-only or not, on the way out of a failure.
 void removeQuietly(const String& path) {
   const String wide = toWCharString(path);
-  SetFileAttributesW(wideOf(wide), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(wideOf(wide));
+  SetFileAttributesW(wideData(wide), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(wideData(wide));
 }
 
 constexpr int kNotAsked = 0;
@@ -153,17 +133,17 @@ void CFileOperations::copyFile(const IURI& source, const IURI& destination, bool
   }
   // The source stays open, sharing no writes, until the copy is in place: it cannot
   // change meanwhile, and a destination that is the source itself cannot be written.
-  const CKernelHandle in(CreateFileW(wideOf(toWCharString(from)), GENERIC_READ, FILE_SHARE_READ,
+  const CKernelHandle in(CreateFileW(wideData(toWCharString(from)), GENERIC_READ, FILE_SHARE_READ,
                                      nullptr, OPEN_EXISTING, 0, nullptr));
   if (!in) throwCopyError(source, destination, GetLastError());
   // A destination that Windows's own copy could not overwrite (read-only, held open, the
   // source itself) is refused before anything is copied.
   const String toWide = toWCharString(to);
-  const DWORD attributes = GetFileAttributesW(wideOf(toWide));
+  const DWORD attributes = GetFileAttributesW(wideData(toWide));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     throwCopyError(source, destination, ERROR_ACCESS_DENIED);
   }
-  HANDLE old = CreateFileW(wideOf(toWide), GENERIC_WRITE,
+  HANDLE old = CreateFileW(wideData(toWide), GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
   const DWORD oldError = old == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
@@ -213,17 +193,17 @@ bool CFileOperations::createFolder(const IURI& uri, bool failIfExists) {
   if (endsWithSeparator(path)) path = path.substring(0, path->length() - 1);
   if (path->find(L"\\", 0).isEnd() && path->find(L"/", 0).isEnd()) {
     // A drive such as "C:" is never made; only one that is not there is an error.
-    const DWORD attributes = GetFileAttributesW(wideOf(toWCharString(path + L"\\")));
+    const DWORD attributes = GetFileAttributesW(wideData(toWCharString(path + L"\\")));
     if (attributes == INVALID_FILE_ATTRIBUTES) throwCreateError(uri, ERROR_PATH_NOT_FOUND);
     return true;
   }
   // Every ancestor first; those that exist, drives and shares fail harmlessly.
   for (int i = 0; i < path->length(); ++i) {
     if (isSeparator(path->charAt(i))) {
-      CreateDirectoryW(wideOf(toWCharString(path.substring(0, i))), nullptr);
+      CreateDirectoryW(wideData(toWCharString(path.substring(0, i))), nullptr);
     }
   }
-  if (CreateDirectoryW(wideOf(toWCharString(path)), nullptr)) return true;
+  if (CreateDirectoryW(wideData(toWCharString(path)), nullptr)) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS && !failIfExists) return false;
   throwCreateError(uri, error);
@@ -231,20 +211,20 @@ bool CFileOperations::createFolder(const IURI& uri, bool failIfExists) {
 
 bool CFileOperations::deleteFilePath(const String& path) {
   const String wide = toWCharString(path);
-  const DWORD attributes = GetFileAttributesW(wideOf(wide));
+  const DWORD attributes = GetFileAttributesW(wideData(wide));
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    SetFileAttributesW(wideOf(wide), attributes & ~FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(wideData(wide), attributes & ~FILE_ATTRIBUTE_READONLY);
   }
-  if (DeleteFileW(wideOf(wide))) return true;
+  if (DeleteFileW(wideData(wide))) return true;
   const DWORD error = GetLastError();
-  if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(wideOf(wide), attributes);
+  if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(wideData(wide), attributes);
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
   throwPathError("ovra.CFileSystem.DeleteFileFailed", "Error deleting the file '%FILE%' (%MSG%).",
                  "%FILE%", path, getErrorText(error));
 }
 
 bool CFileOperations::deleteFolderPath(const String& path) {
-  if (RemoveDirectoryW(wideOf(toWCharString(path)))) return true;
+  if (RemoveDirectoryW(wideData(toWCharString(path)))) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
   throwPathError("ovra.CFileSystem.DeleteFolderFailed",
@@ -279,7 +259,7 @@ bool CFileOperations::shellDelete(const IURI& uri) {
   int result;
   if (isWindowsNT()) {
     // The shell's list of names ends with two NULs.
-    std::wstring names(wideOf(toWCharString(path)));
+    std::wstring names(wideData(toWCharString(path)));
     names.push_back(L'\0');
     SHFILEOPSTRUCTW operation;
     std::memset(&operation, 0, sizeof(operation));
@@ -298,7 +278,7 @@ bool CFileOperations::shellDelete(const IURI& uri) {
     result = SHFileOperationA(&operation);
   }
   if (result == 0) return true;
-  if (GetFileAttributesW(wideOf(toWCharString(path))) == INVALID_FILE_ATTRIBUTES) return false;
+  if (GetFileAttributesW(wideData(toWCharString(path))) == INVALID_FILE_ATTRIBUTES) return false;
   CStringFormat message{String("shell error %d")};
   message.doInt(result, true);
   throwPathError("ovra.CFileSystem.shellDeleteUndoable", "Error deleting the file '%FILE%' (%MSG%).",
@@ -333,7 +313,7 @@ bool CFileOperations::copyToNewFile(const String& source, const String& destinat
                                     IProgressListener* listener, const IURI& sourceURI,
                                     const IURI& destinationURI) {
   if (!listener) {
-    if (!CopyFileW(wideOf(toWCharString(source)), wideOf(toWCharString(destination)), TRUE)) {
+    if (!CopyFileW(wideData(toWCharString(source)), wideData(toWCharString(destination)), TRUE)) {
       throwCopyError(sourceURI, destinationURI, GetLastError());
     }
     return true;
@@ -350,7 +330,7 @@ bool CFileOperations::copyWithProgressRoutine(const String& source, const String
                                               const IURI& destinationURI) {
   CopyProgress progress{listener, nullptr};
   // The destination is new: Windows deletes it itself when the copy stops or fails.
-  if (copyFileEx(wideOf(toWCharString(source)), wideOf(toWCharString(destination)),
+  if (copyFileEx(wideData(toWCharString(source)), wideData(toWCharString(destination)),
                  copyProgressRoutine, &progress, cancelCopies,
                  COPY_FILE_ALLOW_DECRYPTED_DESTINATION | COPY_FILE_FAIL_IF_EXISTS)) {
     return true;
@@ -366,7 +346,7 @@ bool CFileOperations::copyInBlocks(const String& source, const String& destinati
                                    const IURI& destinationURI) {
   // The source is open, sharing no writes, before the destination is made: a missing
   // source leaves the destination alone.
-  const CKernelHandle in(CreateFileW(wideOf(toWCharString(source)), GENERIC_READ,
+  const CKernelHandle in(CreateFileW(wideData(toWCharString(source)), GENERIC_READ,
                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in) throwCopyError(sourceURI, destinationURI, GetLastError());
@@ -377,7 +357,7 @@ bool CFileOperations::copyInBlocks(const String& source, const String& destinati
   const DWORD kept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   const String to = toWCharString(destination);
-  CKernelHandle out(CreateFileW(wideOf(to), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  CKernelHandle out(CreateFileW(wideData(to), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 (information.dwFileAttributes & kept) | FILE_ATTRIBUTE_ARCHIVE,
                                 nullptr));
   if (!out) throwCopyError(sourceURI, destinationURI, GetLastError());
@@ -406,19 +386,19 @@ bool CFileOperations::copyInBlocks(const String& source, const String& destinati
   } catch (...) {
     // The file is the copy's own: neither a failed nor a stopped copy leaves it behind.
     out.reset();
-    DeleteFileW(wideOf(to));
+    DeleteFileW(wideData(to));
     throw;
   }
   if (!going || *cancelCopies) {
     out.reset();
-    DeleteFileW(wideOf(to));
+    DeleteFileW(wideData(to));
     return false;
   }
   // As CopyFileW: the source's last write time, and its read-only flag once written.
   SetFileTime(out.get(), nullptr, nullptr, &information.ftLastWriteTime);
   out.reset();
   if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-    SetFileAttributesW(wideOf(to), (information.dwFileAttributes & kept) |
+    SetFileAttributesW(wideData(to), (information.dwFileAttributes & kept) |
                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
   }
   return true;
@@ -479,18 +459,18 @@ bool CFileOperations::deleteTree(const String& folderPath, bool lenient) {
     }
   };
   const auto result = [lenient, &path](bool removed) {
-    return lenient ? GetFileAttributesW(wideOf(toWCharString(path))) == INVALID_FILE_ATTRIBUTES
+    return lenient ? GetFileAttributesW(wideData(toWCharString(path))) == INVALID_FILE_ATTRIBUTES
                    : removed;
   };
   // A folder that is itself a link goes alone: its target is not part of the tree.
-  const DWORD attributes = GetFileAttributesW(wideOf(toWCharString(path)));
+  const DWORD attributes = GetFileAttributesW(wideData(toWCharString(path)));
   bool removed = false;
   if (attributes != INVALID_FILE_ATTRIBUTES && isLink(path, attributes)) {
     attempt([&] { removed = removeLink(path, true); });
     return result(removed);
   }
   WIN32_FIND_DATAW entry;
-  const CFindHandle search(FindFirstFileW(wideOf(toWCharString(path + L"*")), &entry));
+  const CFindHandle search(FindFirstFileW(wideData(toWCharString(path + L"*")), &entry));
   if (search) {
     do {
       const String name = String::copyOf(entry.cFileName);

@@ -10,7 +10,7 @@
 #include "win32/filesystem/CFileOperations.h"
 #include "win32/filesystem/CVolumeManager.h"
 #include "win32/filesystem/IFileSystem.h"
-#include "win32/system/CMessageWindow.h"
+#include "win32/system/windows/CMessageWindow.h"
 
 namespace ovra::win32 {
 

@@ -2,13 +2,11 @@
 
 #include "core/collections/CConstArray.h"
 #include "core/errors/CError.h"
-#include "core/errors/CFileError.h"
 #include "core/errors/CFileNotFoundError.h"
 #include "core/errors/CInvalidArgError.h"
 #include "core/errors/CInvalidVolumeIDError.h"
 #include "core/errors/CMethodNotImplementedError.h"
 #include "core/errors/CURITypeNotSupportedError.h"
-#include "core/errors/localize.h"
 #include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
 #include "core/registry/Services.h"
 #include "core/sync/CMutexLock.h"
@@ -17,6 +15,7 @@
 #include "streams/uri/CURI.h"
 #include "text/CStringFormat.h"
 #include "win32/filesystem/CFileTimes.h"
+#include "win32/filesystem/CopyErrors.h"
 #include "win32/filesystem/copyStream.h"
 #include "win32/filesystem/FolderNames.h"
 #include "win32/filesystem/IFileObjectCursor.h"
@@ -49,17 +48,6 @@ void checkFolderURIs(const IURI& source, const IURI& destination) {
   if (source.isEmpty() || !source.isFolder() || destination.isEmpty() || !destination.isFolder()) {
     throw CInvalidArgError(String(String::Null()), String(String::Null()), nullptr, nullptr);
   }
-}
-
-// CFileError with the localized text, "%SRC%" and "%DEST%" filled in.
-[[noreturn]] void throwCopyError(const char* key, const char* defaultText, const IURI& source,
-                                   const IURI& destination) {
-  String sourceText;
-  String destinationText;
-  throw CFileError(localize(String(key), String(defaultText))
-                       .replaceAll(String("%SRC%"), source.toString(sourceText))
-                       .replaceAll(String("%DEST%"), destination.toString(destinationText)),
-                   nullptr);
 }
 
 // Whether a cursor entry's URI, made relative to the folder it was found in, is the
@@ -278,8 +266,8 @@ void CFileSystemManager::moveFile(const IURI& source, const IURI& destination, b
   checkFileURIs(source, destination);
   // Once copied onto itself, the file would be deleted as the source.
   if (win32::areURIsNested(source, destination)) {
-    throwCopyError("ovra.CFileSystemManager.MoveFileFailed",
-                   "Error moving file '%SRC%' to '%DEST%'.", source, destination);
+    win32::throwCopyOrMoveError("ovra.CFileSystemManager.MoveFileFailed",
+                                "Error moving file '%SRC%' to '%DEST%'.", source, destination);
   }
   // After a cancelled copy an old destination may still be there: the source stays.
   if (!copyFileCompleted(source, destination, overwrite, listener)) return;
@@ -297,15 +285,15 @@ void CFileSystemManager::moveFolder(const IURI& source, const IURI& destination,
   // A new letter case of the folder's own name is a rename: a copy would meet the folder.
   if (win32::isCaseOnlyRename(*from, destination)) {
     if (!win32::renameThroughSibling(*from, destination)) {
-      throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
-                     "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
+      win32::throwCopyOrMoveError("ovra.CFileSystemManager.MoveFolderFailed",
+                                  "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
     }
     return;
   }
   // Copying a folder into itself would not end; replacing its ancestor would delete it.
   if (win32::areURIsNested(*from, destination) || win32::areURIsNested(source, destination)) {
-    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
-                   "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
+    win32::throwCopyOrMoveError("ovra.CFileSystemManager.MoveFolderFailed",
+                                "Error moving folder '%SRC%' to '%DEST%'.", source, destination);
   }
   // Every entry has its place before anything is touched.
   FolderTree tree;
@@ -435,9 +423,9 @@ bool CFileSystemManager::copyFileCompleted(const IURI& source, const IURI& desti
     }
   }
   if (isFile(destination) && !overwrite) {
-    throwCopyError("ovra.CFileSystemManager.CopyFile.Error.FileExists",
-                     "Error copying file '%SRC%' to '%DEST%'. The file already exists.", source,
-                     destination);
+    win32::throwCopyOrMoveError("ovra.CFileSystemManager.CopyFile.Error.FileExists",
+                                "Error copying file '%SRC%' to '%DEST%'. The file already exists.",
+                                source, destination);
   }
   if (!destination.isScheme(String(L"file"))) {
     // Other schemes have no rename: the destination is written in place, and the part
@@ -492,9 +480,9 @@ void CFileSystemManager::planFolderTree(const IURI& folder, const String& place,
     const P<IURI> relative = entry->clone();
     relative->makeRelativeTo(folder);
     if (!isNameInFolder(*relative, isFolderEntry)) {
-      throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
-                     "Error moving folder '%SRC%' to '%DEST%'.", folder,
-                     *placeUnder(destination, place));
+      win32::throwCopyOrMoveError("ovra.CFileSystemManager.MoveFolderFailed",
+                                  "Error moving folder '%SRC%' to '%DEST%'.", folder,
+                                  *placeUnder(destination, place));
     }
     const String entryPlace = place + relative->getRawPath();
     tree.push_back(FolderTreeEntry{entry, entryPlace, isFolderEntry});
@@ -516,9 +504,10 @@ void CFileSystemManager::moveFolderTree(const FolderTree& tree, const IURI& sour
       copyFile(*entry.source, *target, overwrite, nullptr);
     } catch (const CError&) {
       // Named by the folder that holds the file and that folder's target.
-      throwCopyError("ovra.CFileSystemManager.MoveFolderFailed",
-                     "Error moving folder '%SRC%' to '%DEST%'.", *entry.source->getParent(),
-                     *placeUnder(named, entry.place)->getParent());
+      win32::throwCopyOrMoveError(
+          "ovra.CFileSystemManager.MoveFolderFailed",
+          "Error moving folder '%SRC%' to '%DEST%'.", *entry.source->getParent(),
+          *placeUnder(named, entry.place)->getParent());
     }
   }
 }
@@ -527,15 +516,17 @@ void CFileSystemManager::makeTargetFolder(const IURI& source, const IURI& target
                                           const IURI& named, bool overwrite) {
   if (isFolder(target) && overwrite) deleteFolderTree(target, false);
   if (isFolder(target)) {
-    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed.FolderExists",
-                   "Error moving folder '%SRC%' to '%DEST%'. The folder already exists.", source,
-                   named);
+    win32::throwCopyOrMoveError(
+        "ovra.CFileSystemManager.MoveFolderFailed.FolderExists",
+        "Error moving folder '%SRC%' to '%DEST%'. The folder already exists.",
+        source, named);
   }
   createFolder(target, false);
   if (!isFolder(target)) {
-    throwCopyError("ovra.CFileSystemManager.MoveFolderFailed.CreateFolder",
-                   "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.",
-                   source, named);
+    win32::throwCopyOrMoveError(
+        "ovra.CFileSystemManager.MoveFolderFailed.CreateFolder",
+        "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.",
+        source, named);
   }
 }
 
@@ -570,9 +561,10 @@ P<IURI> CFileSystemManager::stagingSibling(const IURI& destination) {
     const bool taken = folder ? isFolder(*sibling) : isFile(*sibling);
     if (!taken) return sibling;
     if (attempt == kStagingNameAttempts) {
-      throwCopyError("ovra.CFileSystemManager.CopyFile.Error.FileExists",
-                     "Error copying file '%SRC%' to '%DEST%'. The file already exists.",
-                     destination, *sibling);
+      win32::throwCopyOrMoveError(
+          "ovra.CFileSystemManager.CopyFile.Error.FileExists",
+          "Error copying file '%SRC%' to '%DEST%'. The file already exists.",
+          destination, *sibling);
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "streams/win32/NativePaths.h"
-#include "win32/filesystem/FileTime.h"
+#include "win32/system/time/FileTime.h"
 
 namespace ovra::win32 {
 

@@ -10,18 +10,13 @@
 #include "streams/uri/CURI.h"
 #include "streams/win32/NativePaths.h"
 #include "text/CStringFormat.h"
+#include "win32/filesystem/PathTexts.h"
 
 namespace ovra::win32 {
 
 namespace {
 
 constexpr int kSiblingNameAttempts = 100;
-
-std::wstring wideOf(const String& text) {
-  const String wide = toWCharString(text);
-  return std::wstring(static_cast<const wchar_t*>(wide->data()),
-                      static_cast<size_t>(wide->byteLength()) / sizeof(wchar_t));
-}
 
 std::wstring withoutFinalSeparators(std::wstring path) {
   while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();

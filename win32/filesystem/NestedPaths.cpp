@@ -7,17 +7,11 @@
 
 #include "core/win32/WindowsVersion.h"
 #include "streams/win32/NativePaths.h"
+#include "win32/filesystem/PathTexts.h"
 
 namespace ovra::win32 {
 
 namespace {
-
-std::wstring wideOf(const String& path) {
-  const String wide = toWCharString(path);
-  if (!wide->data()) return std::wstring();
-  return std::wstring(static_cast<const wchar_t*>(wide->data()),
-                      static_cast<size_t>(wide->byteLength()) / sizeof(wchar_t));
-}
 
 std::wstring withoutLongPrefix(const std::wstring& path) {
   if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + path.substr(8);

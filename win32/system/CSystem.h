@@ -15,9 +15,9 @@
 #include "core/sync/IMutex.h"
 #include "streams/win32/IPathes.h"
 #include "win32/filesystem/IFileSystem.h"
-#include "win32/system/CMessageWindow.h"
-#include "win32/system/CWindowTimer.h"
-#include "win32/system/CWorkerManager.h"
+#include "win32/system/windows/CMessageWindow.h"
+#include "win32/system/windows/CWindowTimer.h"
+#include "win32/system/workers/CWorkerManager.h"
 #include "win32/system/IWin32System.h"
 #include "win32/system/IWin32SystemMessageHandler.h"
 #include "win32/system/IWorkLoopListener.h"
@@ -32,7 +32,9 @@ namespace ovra::win32 {
 // code stays loaded until the process ends, so that no timer message can reach a
 // window procedure that an unload took away. The worker-manager operations and the
 // worker-timer switch take its recursive lock and may be called from any thread; the
-// services take no lock.
+// services take no lock. Its members are defined by topic: CSystem.cpp (construction,
+// message loop, workers, sub-systems), CSystemFiles.cpp, CSystemFolders.cpp,
+// CSystemShell.cpp, CSystemInformation.cpp and CSystemVersion.cpp.
 class CSystem : public CWorkerManager,
                 public virtual IWin32System,
                 public CWindowTimer::ITimerListener {
@@ -347,9 +349,6 @@ private:
   static bool bothFileURIs(const IURI& source, const IURI& destination);
   // The native path; throws CInvalidArgError when the URI gives none.
   String nativePathOrThrow(const IURI& uri);
-  // Throws CFileError with the localized text, "%SRC%" and "%DEST%" filled in.
-  [[noreturn]] static void throwMoveError(const char* key, const char* defaultText,
-                                          const IURI& source, const IURI& destination);
   // The file `name` in the folder, the name one literal segment; null for a name that
   // is empty, "." or "..", or would land elsewhere.
   static P<IURI> localFileIn(const IURI& folder, const String& name);

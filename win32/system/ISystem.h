@@ -7,7 +7,7 @@
 #include "streams/IURI.h"
 #include "text/String.h"
 #include "win32/system/Callback.h"
-#include "win32/system/IWorkerManager.h"
+#include "win32/system/workers/IWorkerManager.h"
 
 namespace ovra {
 

@@ -9,7 +9,7 @@
 
 #include "core/errors/CError.h"
 #include "core/registry/Services.h"
-#include "win32/system/ITimeManager.h"
+#include "win32/system/time/ITimeManager.h"
 
 namespace tvx2::common {
 namespace {

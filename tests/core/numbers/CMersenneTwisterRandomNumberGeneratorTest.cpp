@@ -8,7 +8,7 @@
 
 #include "core/numbers/CMersenneTwisterRandomNumberGenerator.h"
 #include "core/registry/Services.h"
-#include "win32/system/ITimeManager.h"
+#include "win32/system/time/ITimeManager.h"
 
 namespace {
 

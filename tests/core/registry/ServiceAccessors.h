@@ -14,10 +14,10 @@
 #include "win32/filesystem/IFileSystemManager.h"
 #include "win32/filesystem/IFileTypesManager.h"
 #include "win32/filesystem/IIconFactory.h"
-#include "win32/system/ISignalFactory.h"
+#include "win32/system/threads/ISignalFactory.h"
 #include "win32/system/ISystem.h"
-#include "win32/system/IThreadManager.h"
-#include "win32/system/ITimeManager.h"
+#include "win32/system/threads/IThreadManager.h"
+#include "win32/system/time/ITimeManager.h"
 
 namespace ovra {
 namespace {

@@ -20,9 +20,9 @@
 #include "core/win32/Win32Error.h"
 #include "tests/support/StringConversions.h"
 #include "win32/system/CSystem.h"
-#include "win32/system/IDisplayInformation.h"
-#include "win32/system/IDisplaySetting.h"
-#include "win32/system/IProcessorInformation.h"
+#include "win32/system/information/IDisplayInformation.h"
+#include "win32/system/information/IDisplaySetting.h"
+#include "win32/system/information/IProcessorInformation.h"
 
 namespace ovra::win32 {
 namespace {

@@ -29,7 +29,7 @@
 #include "tests/win32/system/MessagePump.h"
 #include "win32/filesystem/IFileInformation.h"
 #include "win32/filesystem/IFileTimes.h"
-#include "win32/system/ITimeManager.h"
+#include "win32/system/time/ITimeManager.h"
 #include "win32/system/nativePathToURIViaSystem.h"
 
 namespace ovra::win32 {

@@ -8,7 +8,7 @@
 #include "core/object/CObject.h"
 #include "core/registry/Services.h"
 #include "win32/system/ISystem.h"
-#include "win32/system/IWorker.h"
+#include "win32/system/workers/IWorker.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "core/errors/localize.h"
 #include "core/errors/uriToNativePathViaSystem.h"
 #include "streams/win32/NativePaths.h"
-#include "win32/filesystem/CWideText.h"
+#include "win32/filesystem/PathTexts.h"
 #include "win32/filesystem/files/CFileSystemFileObject.h"
-#include "win32/filesystem/FileTime.h"
+#include "win32/system/time/FileTime.h"
 #include "win32/filesystem/FolderNames.h"
 #include "win32/filesystem/shell/FileIcons.h"
 

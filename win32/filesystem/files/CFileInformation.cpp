@@ -8,7 +8,7 @@
 
 #include "core/registry/Services.h"
 #include "streams/win32/NativePaths.h"
-#include "win32/filesystem/CWideText.h"
+#include "win32/filesystem/PathTexts.h"
 #include "win32/filesystem/files/CFileVersion.h"
 #include "win32/system/ISystem.h"
 

@@ -8,9 +8,9 @@
 #include "core/registry/Services.h"
 #include "core/win32/TScopedHandle.h"
 #include "core/win32/Win32Error.h"
-#include "win32/filesystem/CWideText.h"
+#include "win32/filesystem/PathTexts.h"
 #include "win32/filesystem/files/FindEntry.h"
-#include "win32/filesystem/FileTime.h"
+#include "win32/system/time/FileTime.h"
 #include "win32/filesystem/IFileTypesManager.h"
 #include "win32/filesystem/shell/FileIcons.h"
 

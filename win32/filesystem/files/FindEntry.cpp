@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "win32/filesystem/CWideText.h"
+#include "win32/filesystem/PathTexts.h"
 
 namespace ovra::win32 {
 

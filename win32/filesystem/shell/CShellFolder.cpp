@@ -8,7 +8,7 @@
 #include "core/errors/CError.h"
 #include "core/win32/TScopedHandle.h"
 #include "text/NumberText.h"
-#include "win32/filesystem/CWideText.h"
+#include "win32/filesystem/PathTexts.h"
 #include "win32/filesystem/icons/IconURIs.h"
 
 namespace ovra::win32 {

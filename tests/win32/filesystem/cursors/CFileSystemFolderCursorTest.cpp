@@ -16,7 +16,7 @@
 #include "streams/win32/NativePaths.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
-#include "win32/filesystem/FileTime.h"
+#include "win32/system/time/FileTime.h"
 
 namespace ovra::win32 {
 namespace {

@@ -13,7 +13,7 @@
 #include "streams/win32/NativePaths.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
-#include "win32/filesystem/FileTime.h"
+#include "win32/system/time/FileTime.h"
 #include "win32/filesystem/shell/CShellFolder.h"
 #include "win32/filesystem/shell/ShellIdLists.h"
 
