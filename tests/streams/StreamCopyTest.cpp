@@ -16,8 +16,8 @@
 #include "streams/memory/CMemoryIOStream.h"
 #include "tests/streams/StreamTestSupport.h"
 #include "win32/system/Callback.h"
-#include "win32/system/IThread.h"
-#include "win32/system/IThreadManager.h"
+#include "win32/system/threads/IThread.h"
+#include "win32/system/threads/IThreadManager.h"
 
 namespace ovra {
 namespace {
