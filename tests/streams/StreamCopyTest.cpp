@@ -14,7 +14,7 @@
 #include "core/memory/CMemoryBlock.h"
 #include "core/registry/Services.h"
 #include "streams/memory/CMemoryIOStream.h"
-#include "tests/streams/StreamTestSupport.h"
+#include "tests/support/StreamObjects.h"
 #include "win32/system/Callback.h"
 #include "win32/system/threads/IThread.h"
 #include "win32/system/threads/IThreadManager.h"
@@ -22,10 +22,10 @@
 namespace ovra {
 namespace {
 
-using streamtest::bytesOf;
-using streamtest::CRecordingOutStream;
-using streamtest::CScriptedInStream;
-using streamtest::CStopAfter;
+using testsupport::bytesOf;
+using testsupport::CRecordingOutStream;
+using testsupport::CScriptedInStream;
+using testsupport::CStopAfter;
 
 P<CMemoryIOStream> memoryOf(const std::string& bytes) {
   return CMemoryIOStream::create(

@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <string>
 
+#include "core/object/IBase.h"
+#include "core/object/P.h"
 #include "text/encodings/CharEncodings.h"
+#include "text/IString.h"
 #include "text/String.h"
 
 // The library's strings as standard strings, for comparisons and failure messages, and
@@ -11,6 +14,7 @@
 // stand inside).
 //
 //   EXPECT_EQ(testsupport::wide(uri->toString(text)), L"file:///c:/a");
+//   EXPECT_EQ(testsupport::textOf(uri), L"file:///c:/a");
 namespace testsupport {
 
 inline std::wstring wide(const ovra::String& text) {
@@ -27,6 +31,31 @@ inline std::string utf8(const ovra::String& text) {
 
 inline ovra::String stringOf(const std::wstring& units) {
   return ovra::String::copyOf(units.data(), static_cast<int>(units.size()));
+}
+
+// What an object's toString gives (a URI's text, say), in UTF-16.
+inline std::wstring textOf(const ovra::IBase& object) {
+  ovra::String text;
+  return wide(object.toString(text));
+}
+
+// The same through a reference; "<null>" for a null one.
+template <class T>
+std::wstring textOf(const ovra::P<T>& object) {
+  return object ? textOf(*object) : L"<null>";
+}
+
+// Each UTF-16 unit as one char: exact for ASCII texts, and enough for failure messages.
+inline std::string narrow(const std::wstring& units) {
+  return std::string(units.begin(), units.end());
+}
+
+inline std::string narrow(const wchar_t* units) { return narrow(std::wstring(units)); }
+
+inline std::string narrow(const ovra::String& text) { return narrow(wide(text)); }
+
+inline std::string narrow(const ovra::IString& text) {
+  return narrow(ovra::String(const_cast<ovra::IString*>(&text)));
 }
 
 }  // namespace testsupport

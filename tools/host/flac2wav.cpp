@@ -9,6 +9,7 @@
 #include "audio/plugin/IHVFAudioStream.h"
 #include "audio/plugin/IHVFFileType.h"
 #include "audio/plugin/IHVFFileTypeSet.h"
+#include "tools/host/Ref.h"
 #include "tools/host/WavWriter.h"
 
 #include <windows.h>
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+using host::Ref;
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
@@ -85,34 +88,6 @@ struct Failure : std::runtime_error {
 void check(HRESULT result, const std::string& call) {
   if (FAILED(result)) throw Failure(call + " failed: HRESULT " + resultText(result));
 }
-
-// One reference to an interface of the plug-in, released when it goes.
-template <class T>
-class Ref {
-public:
-  Ref() = default;
-  explicit Ref(T* pointer) : pointer(pointer) {}
-  ~Ref() { reset(); }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-
-  // For an out-parameter: drops the reference held, if any.
-  T** out() {
-    reset();
-    return &pointer;
-  }
-  void** outVoid() { return reinterpret_cast<void**>(out()); }
-  T* get() const { return pointer; }
-  T* operator->() const { return pointer; }
-  explicit operator bool() const { return pointer != nullptr; }
-  void reset() {
-    if (pointer) pointer->Release();
-    pointer = nullptr;
-  }
-
-private:
-  T* pointer = nullptr;
-};
 
 // The loaded plug-in, unloaded when it goes: declared before the references into it.
 class Library {

@@ -5,9 +5,10 @@
 #include "audio/plugin/IHVFAudioStream.h"
 #include "audio/plugin/IHVFFileType.h"
 #include "audio/plugin/IHVFFileTypeSet.h"
-#include "tests/audio/plugin/PluginTestSupport.h"
 
 #include "tests/support/FlacFileMaker.h"
+#include "tests/support/Plugin.h"
+#include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 
 #include <windows.h>
@@ -23,13 +24,12 @@
 
 namespace {
 
-using plugintest::fileUri;
-using plugintest::Plugin;
-using plugintest::Ref;
+using testsupport::fileUri;
+using testsupport::Plugin;
+using host::Ref;
 using testsupport::FlacFileMaker;
 using testsupport::TempFolder;
-
-std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using testsupport::narrow;
 
 // The parts of the loaded module's PE image that the tests read.
 template <class T>

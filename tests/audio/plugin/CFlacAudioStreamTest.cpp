@@ -6,10 +6,10 @@
 #include "audio/plugin/IHVFAudioStream.h"
 #include "audio/plugin/IHVFFileType.h"
 #include "audio/plugin/IHVFFileTypeSet.h"
-#include "tests/audio/plugin/PluginTestSupport.h"
 
 #include "tests/support/DecodedFlac.h"
 #include "tests/support/FlacFileMaker.h"
+#include "tests/support/Plugin.h"
 #include "tests/support/TempFolder.h"
 
 #include <windows.h>
@@ -24,9 +24,9 @@
 
 namespace {
 
-using plugintest::fileUri;
-using plugintest::Plugin;
-using plugintest::Ref;
+using testsupport::fileUri;
+using testsupport::Plugin;
+using host::Ref;
 using testsupport::decodeFlacFile;
 using testsupport::FlacFileMaker;
 using testsupport::FlacLayout;

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/StringConversions.h"
+
 namespace {
 
-std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using testsupport::narrow;
 
 TEST(FlacFileUriTest, FileUrisOfFlacFilesBecomeWindowsPaths) {
   struct Case {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,52 +21,16 @@ using testsupport::CKeyed;
 using testsupport::CListEnum;
 using testsupport::countOf;
 
-// Named objects A, B, C, X, Y, each held once by the fixture; arrays are built and
-// read back as strings of names ("." for null), so a case reads as "ABC" -> "AXYBC".
-class CArrayTest : public ::testing::Test {
+// The letters A, B, C, X, Y; arrays written as strings of names.
+class CArrayTest : public ::testing::Test, protected testsupport::Letters {
 protected:
-  CArrayTest() {
-    for (char name : std::string("ABCXY")) objects[name] = CCounted::create();
-  }
-
-  P<IBase> object(char name) { return name == '.' ? P<IBase>() : objects.at(name); }
-
-  std::vector<P<IBase>> list(const std::string& names) {
-    std::vector<P<IBase>> result;
-    for (char name : names) result.push_back(object(name));
-    return result;
-  }
+  CArrayTest() : Letters("ABCXY") {}
 
   P<IArray> make(const std::string& names) {
     P<IArray> array = createArray();
     for (char name : names) array->add(object(name));
     return array;
   }
-
-  std::string namesOf(const IArray& array) {
-    std::string result;
-    for (int i = 0; i < array.size(); ++i) result += nameOf(array.getAt(i));
-    return result;
-  }
-
-  char nameOf(const IBase* element) {
-    if (!element) return '.';
-    for (const auto& entry : objects) {
-      if (entry.second.get() == element) return entry.first;
-    }
-    return '?';
-  }
-
-  // Each object is held by the fixture and once per slot of `array` that lists it.
-  void expectOneReferencePerUse(const IArray& array) {
-    for (const auto& entry : objects) {
-      int uses = 0;
-      for (int i = 0; i < array.size(); ++i) uses += array.getAt(i) == entry.second.get();
-      EXPECT_EQ(countOf(entry.second.get()), 1 + uses) << entry.first;
-    }
-  }
-
-  std::map<char, P<IBase>> objects;
 };
 
 TEST_F(CArrayTest, InsertAtAnIndexOrTheEnd) {

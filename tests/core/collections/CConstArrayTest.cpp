@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -10,31 +9,19 @@
 #include "core/errors/CCastError.h"
 #include "core/errors/CEndOfEnumError.h"
 #include "core/object/P.h"
-#include "tests/support/CCounted.h"
 #include "tests/support/CollectionObjects.h"
 
 namespace ovra {
 namespace {
 
-using testsupport::CCounted;
 using testsupport::CKeyed;
 using testsupport::CListEnum;
 using testsupport::countOf;
 
-// As in the CArray tests: named objects, arrays written as strings of names.
-class CConstArrayTest : public ::testing::Test {
+// As in the CArray tests: the letters A, B, C, X, Y; arrays written as strings of names.
+class CConstArrayTest : public ::testing::Test, protected testsupport::Letters {
 protected:
-  CConstArrayTest() {
-    for (char name : std::string("ABCXY")) objects[name] = CCounted::create();
-  }
-
-  P<IBase> object(char name) { return name == '.' ? P<IBase>() : objects.at(name); }
-
-  std::vector<P<IBase>> list(const std::string& names) {
-    std::vector<P<IBase>> result;
-    for (char name : names) result.push_back(object(name));
-    return result;
-  }
+  CConstArrayTest() : Letters("ABCXY") {}
 
   P<IConstArray> make(const std::string& names) {
     P<IConstArray> array = createEmptyConstArray();
@@ -47,30 +34,6 @@ protected:
     for (char name : names) array->add(object(name));
     return array;
   }
-
-  char nameOf(const IBase* element) {
-    if (!element) return '.';
-    for (const auto& entry : objects) {
-      if (entry.second.get() == element) return entry.first;
-    }
-    return '?';
-  }
-
-  std::string namesOf(const IConstArray& array) {
-    std::string result;
-    for (int i = 0; i < array.size(); ++i) result += nameOf(array.getAt(i));
-    return result;
-  }
-
-  void expectOneReferencePerUse(const IConstArray& array) {
-    for (const auto& entry : objects) {
-      int uses = 0;
-      for (int i = 0; i < array.size(); ++i) uses += array.getAt(i) == entry.second.get();
-      EXPECT_EQ(countOf(entry.second.get()), 1 + uses) << entry.first;
-    }
-  }
-
-  std::map<char, P<IBase>> objects;
 };
 
 TEST_F(CConstArrayTest, MakersHandOutNewEmptyArrays) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,27 +11,23 @@
 #include "core/errors/CEndOfEnumError.h"
 #include "core/errors/CInvalidObjectStateError.h"
 #include "core/object/P.h"
-#include "tests/support/CCounted.h"
 #include "tests/support/CollectionObjects.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
 
-using testsupport::CCounted;
 using testsupport::CListEnum;
 using testsupport::countOf;
 
-class CMultiEnumTest : public ::testing::Test {
+class CMultiEnumTest : public ::testing::Test, protected testsupport::Letters {
 protected:
-  CMultiEnumTest() {
-    for (char name : std::string("ABCD")) objects[name] = CCounted::create();
-  }
+  CMultiEnumTest() : Letters("ABCD") {}
 
   // An array enumeration over the named objects ("." for null).
   P<IEnum> part(const std::string& names) {
     P<IArray> array = createArray();
-    for (char name : names) array->add(name == '.' ? P<IBase>() : objects.at(name));
+    for (char name : names) array->add(object(name));
     return array->getEnum();
   }
 
@@ -47,16 +42,6 @@ protected:
     while (e.hasMore()) result += nameOf(e.next().get());
     return result;
   }
-
-  char nameOf(const IBase* element) {
-    if (!element) return '.';
-    for (const auto& entry : objects) {
-      if (entry.second.get() == element) return entry.first;
-    }
-    return '?';
-  }
-
-  std::map<char, P<IBase>> objects;
 };
 
 TEST_F(CMultiEnumTest, RunsThroughThePartsInOrderSkippingEmptyOnes) {

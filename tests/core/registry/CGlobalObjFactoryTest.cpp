@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/TestLibrary.h"
+#include "tests/support/Watchdog.h"
 
 namespace ovra {
 namespace {
@@ -114,23 +114,12 @@ void logRelease(const char* name) {
   unloadLog += ' ';
 }
 
-DWORD WINAPI unloadProbe(LPVOID probe) {
-  static_cast<testsupport::TestLibrary*>(probe)->unload();
-  return 0;
-}
-
-// Unloads the probe on a thread of its own and waits a bounded time, so that a teardown
-// that never ends fails instead of hanging. That unload still holds the loader lock,
-// with which the program could not end: it ends at once, its failure printed.
+// Unloads the probe under a watchdog, so that a teardown that never ends fails instead
+// of hanging. That unload holds the loader lock, with which the program could not end: the
+// watchdog ends it at once, its step printed.
 void unloadWithin(testsupport::TestLibrary& probe, DWORD milliseconds) {
-  HANDLE thread = CreateThread(nullptr, 0, &unloadProbe, &probe, 0, nullptr);
-  ASSERT_NE(thread, nullptr);
-  const DWORD waited = WaitForSingleObject(thread, milliseconds);
-  CloseHandle(thread);
-  if (waited == WAIT_OBJECT_0) return;
-  ADD_FAILURE() << "unloading did not end within " << milliseconds << " ms";
-  std::fflush(stdout);
-  TerminateProcess(GetCurrentProcess(), 1);
+  testsupport::Watchdog dog("unloading the probe", milliseconds);
+  probe.unload();
 }
 
 TEST(CGlobalObjFactoryTest, UnloadReleasesInReverseOrderOfCompletion) {

@@ -12,10 +12,13 @@
 #include "core/errors/CException.h"
 #include "core/sync/CMutexLock.h"
 #include "tests/support/StartingThreads.h"
+#include "tests/support/StringConversions.h"
 #include "text/String.h"
 
 namespace ovra {
 namespace {
+
+using testsupport::narrow;
 
 // Runs `body` on another thread and waits for it.
 template <class F>
@@ -69,10 +72,6 @@ std::string uniqueName() {
 
 String uniqueMutexName() {
   return String::copyOf(uniqueName().c_str());
-}
-
-std::string narrow(const String& text) {
-  return static_cast<const char*>(toCPString(text)->data());
 }
 
 TEST(MutexTest, ANamedMutexThatCannotBeMadeThrows) {

@@ -21,6 +21,7 @@
 #include "tests/support/CCounted.h"
 #include "tests/support/CollectionObjects.h"
 #include "tests/support/LifeCounter.h"
+#include "tests/support/StringConversions.h"
 #include "text/String.h"
 
 namespace ovra {
@@ -29,13 +30,7 @@ namespace {
 using testsupport::CCounted;
 using testsupport::LifeCounter;
 using testsupport::countOf;
-
-std::string narrow(const IString& text) {
-  std::string out;
-  IString::Position p;
-  for (int i = 0; i < text.length(); ++i) out += static_cast<char>(text.nextChar(p));
-  return out;
-}
+using testsupport::narrow;
 
 std::vector<std::string> namesOf(const IValueList& list) {
   std::vector<std::string> names;

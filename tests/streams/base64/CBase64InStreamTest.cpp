@@ -14,13 +14,13 @@
 #include "core/memory/CMemoryManager.h"
 #include "streams/base64/Base64.h"
 #include "streams/memory/CMemoryIOStream.h"
-#include "tests/streams/StreamTestSupport.h"
+#include "tests/support/StreamObjects.h"
 
 namespace ovra {
 namespace {
 
-using streamtest::CScriptedInStream;
-using streamtest::testURI;
+using testsupport::CScriptedInStream;
+using testsupport::testURI;
 
 P<CMemoryIOStream> memoryOf(const std::string& bytes, const IURI* uri = nullptr) {
   return CMemoryIOStream::create(

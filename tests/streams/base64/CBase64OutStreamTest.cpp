@@ -12,15 +12,15 @@
 #include "streams/memory/CMemoryIOStream.h"
 #include "streams/text/CStringInStream.h"
 #include "streams/text/CStringOutStream.h"
-#include "tests/streams/StreamTestSupport.h"
+#include "tests/support/StreamObjects.h"
 #include "text/IString.h"
 
 namespace ovra {
 namespace {
 
-using streamtest::bytesOf;
-using streamtest::CRecordingOutStream;
-using streamtest::testURI;
+using testsupport::bytesOf;
+using testsupport::CRecordingOutStream;
+using testsupport::testURI;
 
 TEST(CBase64OutStreamTest, EachFlushWritesTheTextOfEverythingSoFarWithAZeroByte) {
   P<CRecordingOutStream> target = P<CRecordingOutStream>::adopt(new CRecordingOutStream());

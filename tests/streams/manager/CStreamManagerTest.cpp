@@ -18,8 +18,9 @@
 #include "streams/uri/CURI.h"
 #include "streams/win32/CDiskInStream.h"
 #include "streams/win32/CDiskStreamFactory.h"
-#include "tests/streams/StreamFactoryForms.h"
-#include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/StreamFactoryForms.h"
+#include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 
 namespace ovra {
@@ -78,8 +79,8 @@ private:
   std::vector<std::string>* log;
 };
 
-using streamtest::FactoryForm;
-using streamtest::factoryForms;
+using testsupport::FactoryForm;
+using testsupport::factoryForms;
 
 // The forms of one kind (try or open) with the parameters of a plain open.
 std::vector<std::function<P<IStreamBase>(IStreamFactory&, const IURI&)>> forms(bool tryForms) {
@@ -126,7 +127,8 @@ TEST_F(CStreamManagerTest, EachFormAsksTheFactoriesInOrderUntilOneServesTheURI) 
     log.clear();
     P<IStreamBase> stream = tryOpen(*manager, memURI);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(disktest::textOf(*stream->getURI()), "mem:one") << "the factory got the URI";
+    EXPECT_EQ(testsupport::narrow(testsupport::textOf(*stream->getURI())), "mem:one")
+        << "the factory got the URI";
     EXPECT_EQ(log, asked[0]);
   }
   for (auto& open : openForms()) {
@@ -145,7 +147,7 @@ TEST_F(CStreamManagerTest, OpenFormsRaiseWhereTryFormsReturnNull) {
       ADD_FAILURE() << "opened";
     } catch (const CFileNotFoundError& e) {
       ASSERT_NE(e.getURI(), nullptr);
-      EXPECT_EQ(disktest::textOf(*e.getURI()), "other:two");
+      EXPECT_EQ(testsupport::narrow(testsupport::textOf(*e.getURI())), "other:two");
     }
   }
 }
@@ -161,7 +163,7 @@ TEST_F(CStreamManagerTest, AFactoryErrorEndsTheSearchAndLeavesTheManagerUnlocked
       tryOpen(*manager, memURI);
       ADD_FAILURE() << "no error";
     } catch (const CError& e) {
-      EXPECT_EQ(disktest::wide(e.getDescription()), L"refused");
+      EXPECT_EQ(testsupport::wide(e.getDescription()), L"refused");
     }
     EXPECT_EQ(log, std::vector<std::string>{"refusing"}) << "the later factory is not asked";
   }
@@ -175,8 +177,8 @@ TEST_F(CStreamManagerTest, AFactoryErrorEndsTheSearchAndLeavesTheManagerUnlocked
 TEST_F(CStreamManagerTest, TheDiskFactoryDecidesForFileURIsOnlyWhenAskedFirst) {
   testsupport::TempFolder folder;
   const std::wstring path = folder.path() + L"\\order.bin";
-  ASSERT_TRUE(disktest::writeFile(path, "on disk"));
-  const P<IURI> fileURI = disktest::uriOf(path);
+  ASSERT_TRUE(testsupport::writeFile(path, "on disk"));
+  const P<IURI> fileURI = testsupport::uriOf(path);
   P<win32::CDiskStreamFactory> disk = win32::CDiskStreamFactory::create();
   P<CTestFactory> any = factory("any", nullptr);
 

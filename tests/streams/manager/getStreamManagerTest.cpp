@@ -15,7 +15,8 @@
 #include "streams/win32/CDiskInStream.h"
 #include "streams/win32/CDiskStreamFactory.h"
 #include "streams/win32/NativePaths.h"
-#include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 
 namespace ovra {
@@ -36,7 +37,7 @@ TEST(getStreamManagerTest, TheGlobalManagerHoldsTheDiskFactoryAlone) {
 TEST(getStreamManagerTest, ARequestFromAWindowsPathToTheReleasedHandle) {
   testsupport::TempFolder folder;
   const std::wstring path = folder.path() + L"\\road.bin";
-  ASSERT_TRUE(disktest::writeFile(path, "abcdefgh"));
+  ASSERT_TRUE(testsupport::writeFile(path, "abcdefgh"));
 
   const P<IURI> uri = nativePathToURI(String::copyOf(path.c_str()));
   ASSERT_TRUE(uri->isScheme(String(L"file")));
@@ -51,7 +52,7 @@ TEST(getStreamManagerTest, ARequestFromAWindowsPathToTheReleasedHandle) {
   EXPECT_TRUE(in->isEOF());
 
   // Share 1: other readers may open the file; writers and deleters may not.
-  EXPECT_EQ(disktest::readFile(path), "abcdefgh");
+  EXPECT_EQ(testsupport::readFile(path), "abcdefgh");
   EXPECT_THROW(openOutStream(*uri, 2, 1, false), CError);
   EXPECT_FALSE(DeleteFileW(path.c_str()));
 
@@ -62,7 +63,7 @@ TEST(getStreamManagerTest, ARequestFromAWindowsPathToTheReleasedHandle) {
 TEST(getStreamManagerTest, OpeningThroughTheGlobalManager) {
   testsupport::TempFolder folder;
   const std::wstring path = folder.path() + L"\\saved.bin";
-  const P<IURI> uri = disktest::uriOf(path);
+  const P<IURI> uri = testsupport::uriOf(path);
 
   P<IOutStream> out = openOutStream(*uri, 0, 2, false);
   out->write("saved", 5);
@@ -74,10 +75,10 @@ TEST(getStreamManagerTest, OpeningThroughTheGlobalManager) {
 
   const std::wstring missing = folder.path() + L"\\missing.bin";
   try {
-    openInStream(*disktest::uriOf(missing), 1);
+    openInStream(*testsupport::uriOf(missing), 1);
     ADD_FAILURE() << "opened";
   } catch (const CFileNotFoundError& e) {
-    EXPECT_EQ(disktest::wide(e.getDescription()), L"The file '" + missing + L"' was not found.");
+    EXPECT_EQ(testsupport::wide(e.getDescription()), L"The file '" + missing + L"' was not found.");
   }
 
   // No factory serves the "registry" scheme.

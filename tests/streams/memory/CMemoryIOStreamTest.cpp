@@ -17,13 +17,13 @@
 #include "core/errors/COutOfmemoryException.h"
 #include "core/errors/CStreamClosedError.h"
 #include "core/memory/CMemoryBlock.h"
-#include "tests/streams/StreamTestSupport.h"
+#include "tests/support/StreamObjects.h"
 
 namespace ovra {
 namespace {
 
-using streamtest::bytesOf;
-using streamtest::testURI;
+using testsupport::bytesOf;
+using testsupport::testURI;
 
 P<CMemoryIOStream> memoryOf(const std::string& bytes) {
   return CMemoryIOStream::create(

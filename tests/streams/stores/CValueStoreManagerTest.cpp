@@ -18,7 +18,7 @@
 #include "core/object/CObject.h"
 #include "streams/stores/CXmlValueStore.h"
 #include "streams/uri/CURI.h"
-#include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "text/String.h"
 
@@ -81,7 +81,7 @@ class CValueStoreManagerTest : public ::testing::Test {
 protected:
   // A store for the factories to hand out; its file is never written.
   P<IValueStore> someStore() {
-    return CXmlValueStore::create(*disktest::uriOf(folder.path() + L"\\s.xml"), kValueStoreRead);
+    return CXmlValueStore::create(*testsupport::uriOf(folder.path() + L"\\s.xml"), kValueStoreRead);
   }
 
   testsupport::TempFolder folder;

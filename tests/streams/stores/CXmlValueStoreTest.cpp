@@ -14,9 +14,9 @@
 #include "core/errors/CReadOnlyError.h"
 #include "core/memory/CMemoryBlock.h"
 #include "streams/uri/CURI.h"
-#include "tests/streams/stores/StoreNames.h"
-#include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Files.h"
 #include "tests/support/Processes.h"
+#include "tests/support/StoreNames.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "text/NumberText.h"
@@ -25,7 +25,7 @@
 namespace ovra {
 namespace {
 
-using storetest::namesOf;
+using testsupport::namesOf;
 using testsupport::stringOf;
 using testsupport::wide;
 
@@ -46,9 +46,9 @@ const std::vector<std::wstring>& awkwardTexts() {
 class CXmlValueStoreTest : public ::testing::Test {
 protected:
   P<CXmlValueStore> open(int32_t mode = kValueStoreReadWrite) {
-    return CXmlValueStore::create(*disktest::uriOf(path), mode);
+    return CXmlValueStore::create(*testsupport::uriOf(path), mode);
   }
-  std::string file() const { return disktest::readFile(path); }
+  std::string file() const { return testsupport::readFile(path); }
   // The text of the parse error that opening the file raises; empty when it opens.
   std::wstring refusal() {
     try {
@@ -87,7 +87,7 @@ TEST_F(CXmlValueStoreTest, AMissingFileReadsAsEmptyUntilTheFirstChangeWritesIt) 
   EXPECT_TRUE(namesOf(store->getKeyNames()).empty());
   EXPECT_EQ(store->openKey(str(L"k"), kValueStoreRead), nullptr);
   store->flush();
-  EXPECT_FALSE(disktest::exists(path)) << "nothing is written before a change";
+  EXPECT_FALSE(testsupport::exists(path)) << "nothing is written before a change";
 
   store->setInt(str(L"n"), 5);
   EXPECT_EQ(file(), kBOM + "<valuestore n=\"5\" />\n");
@@ -127,7 +127,7 @@ TEST_F(CXmlValueStoreTest, EveryChangeRewritesTheWholeFile) {
   // Deleting a value that is not there still writes; deleting a missing key does not.
   ASSERT_TRUE(DeleteFileW(path.c_str()));
   store->deleteKey(str(L"missing"));
-  EXPECT_FALSE(disktest::exists(path));
+  EXPECT_FALSE(testsupport::exists(path));
   store->deleteValue(str(L"missing"));
   EXPECT_EQ(file(), kBOM + "<valuestore on=\"true\" ratio=\"0.25\" />\n");
   EXPECT_EQ(folderFiles(), std::vector<std::wstring>{L"settings.xml"}) << "no temporary left";
@@ -164,7 +164,7 @@ TEST_F(CXmlValueStoreTest, ValuesComeBackFromTheFileByTheirTexts) {
 }
 
 TEST_F(CXmlValueStoreTest, GettersReadTheirTextsStrictly) {
-  ASSERT_TRUE(disktest::writeFile(
+  ASSERT_TRUE(testsupport::writeFile(
       path, "<valuestore empty=\"\" caps=\"True\" one=\"1\" mixed=\"12a\" yes=\"true\" />"));
   P<CXmlValueStore> store = open();
   bool found = false;
@@ -269,12 +269,13 @@ TEST_F(CXmlValueStoreTest, XmlNamesOfExistingFilesReadAsBefore) {
   for (const auto& c : cases) {
     EXPECT_EQ(wide(CXmlValueStore::fromXmlName(str(c.xmlName))), c.name) << c.xmlName;
   }
-  ASSERT_TRUE(disktest::writeFile(path, "<valuestore __L__7__32__up=\"1\" my__L__name=\"2\" />"));
+  ASSERT_TRUE(
+      testsupport::writeFile(path, "<valuestore __L__7__32__up=\"1\" my__L__name=\"2\" />"));
   EXPECT_EQ(namesOf(open()->getValueNames()), (std::vector<std::wstring>{L"7 up", L"myname"}));
 }
 
 TEST_F(CXmlValueStoreTest, AnyTopElementIsKeptAndOtherTopNodesGo) {
-  ASSERT_TRUE(disktest::writeFile(
+  ASSERT_TRUE(testsupport::writeFile(
       path, "<?xml version=\"1.0\"?>\n<!-- notes -->\n<settings a=\"1\">\n  <k/>\n</settings>\n"
             "<!-- after -->\n"));
   P<CXmlValueStore> store = open();
@@ -285,7 +286,7 @@ TEST_F(CXmlValueStoreTest, AnyTopElementIsKeptAndOtherTopNodesGo) {
   EXPECT_EQ(wide(store->toText()), L"<settings a=\"1\" b=\"2\">\n\t<k />\n</settings>\n");
 
   // A document without an element gets one named "valuestore".
-  ASSERT_TRUE(disktest::writeFile(path, "<!-- only a comment -->"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<!-- only a comment -->"));
   store->reload();
   store->setInt(str(L"c"), 3);
   EXPECT_EQ(file(), kBOM + "<valuestore c=\"3\" />\n");
@@ -305,7 +306,7 @@ TEST_F(CXmlValueStoreTest, FilesThatDoNotParseRaiseTheParseErrorWithTheirLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
-    ASSERT_TRUE(disktest::writeFile(path, c.bytes));
+    ASSERT_TRUE(testsupport::writeFile(path, c.bytes));
     try {
       open();
       ADD_FAILURE() << "opened";
@@ -315,10 +316,10 @@ TEST_F(CXmlValueStoreTest, FilesThatDoNotParseRaiseTheParseErrorWithTheirLine) {
   }
 
   // A failed reload leaves the store with what it held.
-  ASSERT_TRUE(disktest::writeFile(path, "<valuestore a=\"1\"><k b=\"2\"/></valuestore>"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<valuestore a=\"1\"><k b=\"2\"/></valuestore>"));
   P<CXmlValueStore> store = open();
   P<IValueStore> key = store->openKey(str(L"k"), kValueStoreRead);
-  ASSERT_TRUE(disktest::writeFile(path, "<broken"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<broken"));
   EXPECT_THROW(store->reload(), CParseError);
   EXPECT_EQ(store->getInt(str(L"a"), 0, nullptr), 1);
   EXPECT_EQ(key->getInt(str(L"b"), 0, nullptr), 2);
@@ -327,11 +328,11 @@ TEST_F(CXmlValueStoreTest, FilesThatDoNotParseRaiseTheParseErrorWithTheirLine) {
 TEST_F(CXmlValueStoreTest, FilesOverTheSizeLimitAreRefused) {
   const std::string head = "<valuestore a=\"1\" />";
   std::string bytes = head + std::string(CXmlValueStore::kMaxFileBytes - head.size(), ' ');
-  ASSERT_TRUE(disktest::writeFile(path, bytes));
+  ASSERT_TRUE(testsupport::writeFile(path, bytes));
   EXPECT_EQ(open()->getInt(str(L"a"), 0, nullptr), 1) << "a file of exactly the limit is read";
 
   bytes += ' ';
-  ASSERT_TRUE(disktest::writeFile(path, bytes));
+  ASSERT_TRUE(testsupport::writeFile(path, bytes));
   try {
     open();
     ADD_FAILURE() << "opened";
@@ -343,7 +344,7 @@ TEST_F(CXmlValueStoreTest, FilesOverTheSizeLimitAreRefused) {
 }
 
 TEST_F(CXmlValueStoreTest, ReloadReadsTheFileAgainAndLeavesOldSubStoresStale) {
-  ASSERT_TRUE(disktest::writeFile(path, "<valuestore a=\"1\"><k b=\"2\"/></valuestore>"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<valuestore a=\"1\"><k b=\"2\"/></valuestore>"));
   P<CXmlValueStore> store = open();
   P<IValueStore> key = store->openKey(str(L"k"), kValueStoreReadWrite);
   P<IValueStore> inner = key->openKey(str(L"inner"), kValueStoreReadWrite);
@@ -354,7 +355,7 @@ TEST_F(CXmlValueStoreTest, ReloadReadsTheFileAgainAndLeavesOldSubStoresStale) {
   EXPECT_EQ(key->getInt(str(L"b"), 0, nullptr), 2);
   EXPECT_TRUE(store->hasKey(str(L"k")));
 
-  ASSERT_TRUE(disktest::writeFile(path, "<valuestore a=\"5\"><k b=\"6\"/></valuestore>"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<valuestore a=\"5\"><k b=\"6\"/></valuestore>"));
   store->reload();
   EXPECT_EQ(store->getInt(str(L"a"), 0, nullptr), 5);
   EXPECT_FALSE(store->openKey(str(L"k"), kValueStoreRead)->hasKey(str(L"inner")));
@@ -375,7 +376,7 @@ TEST_F(CXmlValueStoreTest, ReloadReadsTheFileAgainAndLeavesOldSubStoresStale) {
 }
 
 TEST_F(CXmlValueStoreTest, DeletingAKeyLeavesTheSubStoresInsideItStale) {
-  ASSERT_TRUE(disktest::writeFile(
+  ASSERT_TRUE(testsupport::writeFile(
       path, "<valuestore><k n=\"1\"><in/></k><k n=\"2\"/><other/></valuestore>"));
   P<CXmlValueStore> store = open();
   EXPECT_EQ(namesOf(store->getKeyNames()), (std::vector<std::wstring>{L"k", L"k", L"other"}));
@@ -397,7 +398,7 @@ TEST_F(CXmlValueStoreTest, DeletingAKeyLeavesTheSubStoresInsideItStale) {
 
 TEST_F(CXmlValueStoreTest, AStoreWithoutTheWriteBitRefusesChanges) {
   const std::string bytes = "<valuestore a=\"1\"><k b=\"2\"/></valuestore>";
-  ASSERT_TRUE(disktest::writeFile(path, bytes));
+  ASSERT_TRUE(testsupport::writeFile(path, bytes));
   P<CXmlValueStore> reader = open(kValueStoreRead);
   EXPECT_EQ(reader->getInt(str(L"a"), 0, nullptr), 1);
   EXPECT_THROW(reader->setInt(str(L"a"), 2), CReadOnlyError);
@@ -420,7 +421,7 @@ TEST_F(CXmlValueStoreTest, AStoreWithoutTheWriteBitRefusesChanges) {
     ADD_FAILURE() << "changed";
   } catch (const CReadOnlyError& e) {
     String uriText;
-    disktest::uriOf(path)->toString(uriText);
+    testsupport::uriOf(path)->toString(uriText);
     EXPECT_EQ(wide(e.getDescription()),
               L"The object (" + wide(uriText) + L") is read-only and cannot be changed.");
   }
@@ -450,9 +451,10 @@ TEST_F(CXmlValueStoreTest, AFailedRewriteKeepsTheOldFile) {
 
   // A folder that is not there: the stream layer's error, and nothing written.
   const std::wstring nowhere = folder.path() + L"\\missing\\settings.xml";
-  P<CXmlValueStore> lost = CXmlValueStore::create(*disktest::uriOf(nowhere), kValueStoreReadWrite);
+  P<CXmlValueStore> lost =
+      CXmlValueStore::create(*testsupport::uriOf(nowhere), kValueStoreReadWrite);
   EXPECT_THROW(lost->setInt(str(L"a"), 1), CError);
-  EXPECT_FALSE(disktest::exists(folder.path() + L"\\missing"));
+  EXPECT_FALSE(testsupport::exists(folder.path() + L"\\missing"));
 }
 
 
@@ -506,21 +508,21 @@ TEST_F(CXmlValueStoreTest, FilesNestedDeeperThanTheLimitAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(disktest::writeFile(path, nestedFile(c.head, kDeepest, c.before)));
+    ASSERT_TRUE(testsupport::writeFile(path, nestedFile(c.head, kDeepest, c.before)));
     EXPECT_EQ(refusal(), L"") << "at the limit";
     // The first element past the limit stands on the line of its level. A file that
     // went to TinyXML at 16,000 levels would end the program, and a program that dies
     // of a stack overflow under Wine may still exit with 0: that one is tried only
     // once the refusal is seen at the limit.
-    ASSERT_TRUE(disktest::writeFile(path, nestedFile(c.head, kDeepest + 1, c.before)));
+    ASSERT_TRUE(testsupport::writeFile(path, nestedFile(c.head, kDeepest + 1, c.before)));
     ASSERT_EQ(refusal(), parseErrorAt(kDeepest + 1));
-    ASSERT_TRUE(disktest::writeFile(path, nestedFile(c.head, 16000, c.before)));
+    ASSERT_TRUE(testsupport::writeFile(path, nestedFile(c.head, 16000, c.before)));
     EXPECT_EQ(refusal(), parseErrorAt(kDeepest + 1));
   }
 
   // Where TinyXML stops at a syntax error, it reports it: outside UTF-8 the U+FFFF in
   // the tag is a name without a value.
-  ASSERT_TRUE(disktest::writeFile(
+  ASSERT_TRUE(testsupport::writeFile(
       path, nestedFile("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><valuestore \xEF\xBF\xBF>",
                        16000)));
   EXPECT_EQ(refusal(), parseErrorAt(1));
@@ -545,12 +547,12 @@ TEST_F(CXmlValueStoreTest, MarkupThatTinyXmlReadsAsTextCountsNoLevel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(disktest::writeFile(path, nestedFile(c.head, kDeepest)));
+    ASSERT_TRUE(testsupport::writeFile(path, nestedFile(c.head, kDeepest)));
     EXPECT_EQ(refusal(), L"");
   }
 
   // The deepest key of a file at the limit is there, takes values, and can hold no key.
-  ASSERT_TRUE(disktest::writeFile(path, nestedFile("<valuestore>", kDeepest)));
+  ASSERT_TRUE(testsupport::writeFile(path, nestedFile("<valuestore>", kDeepest)));
   P<CXmlValueStore> store = open();
   P<IValueStore> key = store;
   for (int level = 1; level < kDeepest; ++level) {
@@ -573,7 +575,7 @@ TEST_F(CXmlValueStoreTest, ElementsPastTheLimitsOfAttributesAndChildrenAreRefuse
     return out;
   };
   // One attribute a line: the 4,097th is on line 4,098.
-  ASSERT_TRUE(disktest::writeFile(path, "<valuestore" + attributes(4096, "\n") + " />"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<valuestore" + attributes(4096, "\n") + " />"));
   {
     P<CXmlValueStore> store = open();
     EXPECT_EQ(namesOf(store->getValueNames()).size(), 4096u);
@@ -582,31 +584,31 @@ TEST_F(CXmlValueStoreTest, ElementsPastTheLimitsOfAttributesAndChildrenAreRefuse
     EXPECT_EQ(store->getInt(str(L"a4095"), 0, nullptr), 1) << "values already there change";
   }
   EXPECT_EQ(refusal(), L"");
-  ASSERT_TRUE(disktest::writeFile(path, "<valuestore" + attributes(4097, "\n") + " />"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<valuestore" + attributes(4097, "\n") + " />"));
   EXPECT_EQ(refusal(), parseErrorAt(4098));
-  ASSERT_TRUE(disktest::writeFile(path, "<valuestore" + attributes(50000, "\n") + " />"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<valuestore" + attributes(50000, "\n") + " />"));
   EXPECT_EQ(refusal(), parseErrorAt(4098));
 
   // 65,536 attributes in all: one more on the top element, and the last one read, on the
   // last line, is past the limit.
   std::string keys;
   for (int i = 0; i < 64; ++i) keys += "\n<k" + std::to_string(i) + attributes(1024, " ") + "/>";
-  ASSERT_TRUE(disktest::writeFile(path, "<valuestore>" + keys + "\n</valuestore>"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<valuestore>" + keys + "\n</valuestore>"));
   EXPECT_THROW(open()->setInt(str(L"one more"), 1), CInvalidArgError);
-  ASSERT_TRUE(disktest::writeFile(path, "<valuestore x=\"\">" + keys + "\n</valuestore>"));
+  ASSERT_TRUE(testsupport::writeFile(path, "<valuestore x=\"\">" + keys + "\n</valuestore>"));
   EXPECT_EQ(refusal(), parseErrorAt(65));
 
   // One child a line: the 65,537th is on line 65,538.
-  ASSERT_TRUE(disktest::writeFile(path, nestedChildren(65536)));
+  ASSERT_TRUE(testsupport::writeFile(path, nestedChildren(65536)));
   {
     P<CXmlValueStore> store = open();
     EXPECT_EQ(namesOf(store->getKeyNames()).size(), 65536u);
     EXPECT_THROW(store->openKey(str(L"one more"), kValueStoreReadWrite), CInvalidArgError);
     EXPECT_NE(store->openKey(str(L"k"), kValueStoreReadWrite), nullptr);
   }
-  ASSERT_TRUE(disktest::writeFile(path, nestedChildren(65537)));
+  ASSERT_TRUE(testsupport::writeFile(path, nestedChildren(65537)));
   EXPECT_EQ(refusal(), parseErrorAt(65538));
-  ASSERT_TRUE(disktest::writeFile(path, nestedChildren(200000)));
+  ASSERT_TRUE(testsupport::writeFile(path, nestedChildren(200000)));
   EXPECT_EQ(refusal(), parseErrorAt(65538));
 }
 
@@ -630,12 +632,12 @@ TEST_F(CXmlValueStoreTest, FilesThatAreNotUTF8AreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(disktest::writeFile(path, c.bytes));
+    ASSERT_TRUE(testsupport::writeFile(path, c.bytes));
     EXPECT_EQ(refusal(), parseErrorAt(2));
   }
 
   // UTF-8 names of two, three and four bytes are listed under names that open them.
-  ASSERT_TRUE(disktest::writeFile(
+  ASSERT_TRUE(testsupport::writeFile(
       path, "\xEF\xBB\xBF<valuestore \xC3\xA9=\"1\" \xE4\xB8\xAD=\"2\">"
             "<\xF0\x9F\x98\x80 x=\"3\"/></valuestore>"));
   P<CXmlValueStore> store = open();
@@ -690,13 +692,13 @@ TEST_F(CXmlValueStoreTest, TheNextRewriteRemovesTheSiblingsOfKilledWriters) {
   };
   const std::wstring stale = sibling(testsupport::idOfNoProcess());
   const std::wstring live = sibling(GetCurrentProcessId());
-  ASSERT_TRUE(disktest::writeFile(stale, "<valuestore half"));
-  ASSERT_TRUE(disktest::writeFile(live, "<valuestore half"));
+  ASSERT_TRUE(testsupport::writeFile(stale, "<valuestore half"));
+  ASSERT_TRUE(testsupport::writeFile(live, "<valuestore half"));
   P<CXmlValueStore> store = open();
-  EXPECT_TRUE(disktest::exists(stale)) << "reading leaves it";
+  EXPECT_TRUE(testsupport::exists(stale)) << "reading leaves it";
   store->setInt(str(L"a"), 1);
-  EXPECT_FALSE(disktest::exists(stale));
-  EXPECT_TRUE(disktest::exists(live));
+  EXPECT_FALSE(testsupport::exists(stale));
+  EXPECT_TRUE(testsupport::exists(live));
 }
 
 }  // namespace

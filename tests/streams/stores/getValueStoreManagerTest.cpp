@@ -13,7 +13,7 @@
 #include "streams/uri/CURI.h"
 #include "streams/win32/CRegistryValueStore.h"
 #include "streams/win32/CRegistryValueStoreFactory.h"
-#include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Files.h"
 #include "tests/support/RegistryKey.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
@@ -50,11 +50,11 @@ TEST(getValueStoreManagerTest, URIsReachTheStoreOfTheirKind) {
   EXPECT_EQ(value, 4u);
 
   testsupport::TempFolder folder;
-  const P<IURI> xml = disktest::uriOf(folder.path() + L"\\Settings.XML");
+  const P<IURI> xml = testsupport::uriOf(folder.path() + L"\\Settings.XML");
   EXPECT_NE(cast<CXmlValueStore>(
                 getValueStoreManager()->openValueStore(*xml, kValueStoreReadWrite).get()),
             nullptr);
-  const P<IURI> text = disktest::uriOf(folder.path() + L"\\settings.txt");
+  const P<IURI> text = testsupport::uriOf(folder.path() + L"\\settings.txt");
   EXPECT_EQ(getValueStoreManager()->openValueStore(*text, kValueStoreReadWrite), nullptr);
   EXPECT_EQ(getValueStoreManager()->openValueStore(CURI(String(L"http://host/a.xml")),
                                                    kValueStoreRead),

@@ -7,17 +7,13 @@
 
 #include "core/errors/CInvalidArgError.h"
 #include "core/errors/COutOfmemoryException.h"
+#include "tests/support/StringConversions.h"
 #include "text/IString.h"
 
 namespace ovra {
 namespace {
 
-std::string narrow(const String& text) {
-  std::string out;
-  IString::Position p;
-  for (int i = 0; i < text->length(); ++i) out += static_cast<char>(text->nextChar(p));
-  return out;
-}
+using testsupport::narrow;
 
 TEST(CStringOutStreamTest, CollectsWhatIsWrittenPastItsInitialCapacity) {
   for (int32_t capacity : {0, 1, 100}) {

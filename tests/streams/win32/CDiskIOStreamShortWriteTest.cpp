@@ -10,7 +10,8 @@
 #include "core/errors/CError.h"
 #include "core/win32/Win32Error.h"
 #include "streams/win32/CDiskIOStream.h"
-#include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 
 namespace ovra::win32 {
@@ -22,7 +23,7 @@ TEST(CDiskIOStreamShortWriteTest, AWriteThatWindowsTakesOnlyInPartRaises) {
   testsupport::TempFolder folder;
   const std::wstring path = folder.path() + L"\\capped.bin";
   P<CDiskIOStream> stream =
-      CDiskIOStream::create(*disktest::uriOf(path), CDiskIOStream::kShareReadWrite,
+      CDiskIOStream::create(*testsupport::uriOf(path), CDiskIOStream::kShareReadWrite,
                             CDiskIOStream::kCreateAlways, CDiskIOStream::kWrite, false);
   const std::string piece(kCapBytes - 4096, 'x');
   stream->write(piece.data(), static_cast<int32_t>(piece.size()));
@@ -34,7 +35,8 @@ TEST(CDiskIOStreamShortWriteTest, AWriteThatWindowsTakesOnlyInPartRaises) {
     stream->write(across.data(), static_cast<int32_t>(across.size()));
     FAIL() << "the write across the cap passed as whole (is the program run without its cap?)";
   } catch (const CError& e) {
-    EXPECT_EQ(disktest::wide(e.getDescription()), disktest::wide(getErrorText(ERROR_WRITE_FAULT)));
+    EXPECT_EQ(testsupport::wide(e.getDescription()),
+              testsupport::wide(getErrorText(ERROR_WRITE_FAULT)));
   }
   EXPECT_EQ(stream->getSize(), kCapBytes) << "the part that fitted stays written";
   EXPECT_EQ(stream->getPosition(), kCapBytes);

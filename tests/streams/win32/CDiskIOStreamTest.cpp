@@ -4,8 +4,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <exception>
 #include <functional>
 #include <set>
 #include <string>
@@ -26,17 +24,21 @@
 #include "streams/uri/CURI.h"
 #include "streams/win32/CDiskInStream.h"
 #include "streams/win32/CDiskOutStream.h"
-#include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Watchdog.h"
 
 namespace ovra::win32 {
 namespace {
 
-using disktest::exists;
-using disktest::readFile;
-using disktest::uriOf;
-using disktest::wide;
-using disktest::writeFile;
+using testsupport::exists;
+using testsupport::narrow;
+using testsupport::readFile;
+using testsupport::textOf;
+using testsupport::uriOf;
+using testsupport::wide;
+using testsupport::writeFile;
 
 constexpr int32_t kNone = CDiskIOStream::kShareNone;
 constexpr int32_t kShareRead = CDiskIOStream::kShareRead;
@@ -181,7 +183,7 @@ TEST_F(CDiskIOStreamTest, OnlyFileURIsWithAPathAreOpened) {
   const CURI relative(none, uriPath, none, none, none, none, none);
   for (const IURI* uri : {static_cast<const IURI*>(&upper), static_cast<const IURI*>(&relative)}) {
     CDiskIOStream stream(*uri, kShareAll, kExisting, kRead, false);
-    EXPECT_EQ(readLaxOf(stream, 10), "named") << disktest::textOf(*uri);
+    EXPECT_EQ(readLaxOf(stream, 10), "named") << narrow(textOf(*uri));
   }
 }
 
@@ -208,27 +210,11 @@ TEST_F(CDiskIOStreamTest, MissingAndRefusedFilesRaiseTheFileErrorsWithTheWindows
   }
 }
 
-// Runs `step` on a thread of its own. A step still running after ten seconds fails the
-// test and ends the program: the blocked thread cannot be taken back.
-void returnsAtOnce(const char* what, const std::function<void()>& step) {
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::exception_ptr error;
-  std::thread worker([&] {
-    try {
-      step();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    SetEvent(done);
-  });
-  if (WaitForSingleObject(done, 10000) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << what << ": still blocked after 10 s";
-    std::fflush(stdout);
-    ExitProcess(1);
-  }
-  worker.join();
-  CloseHandle(done);
-  if (error) std::rethrow_exception(error);
+// Runs `step` under a watchdog: a step still running after ten seconds ends the
+// program, its step printed (the blocked call cannot be taken back).
+void returnsAtOnce(const std::string& what, const std::function<void()>& step) {
+  testsupport::Watchdog dog("opening and reading " + what, 10000);
+  step();
 }
 
 TEST_F(CDiskIOStreamTest, SomethingThatIsNotADiskFileIsRefusedAtOnce) {
@@ -245,7 +231,7 @@ TEST_F(CDiskIOStreamTest, SomethingThatIsNotADiskFileIsRefusedAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uri);
     const CURI uri(String::copyOf(c.uri.c_str()));
-    returnsAtOnce(c.uri.c_str(), [&] {
+    returnsAtOnce(c.uri, [&] {
       try {
         CDiskIOStream stream(uri, kShareAll, kExisting, kRead, false);
         char byte;
@@ -253,7 +239,7 @@ TEST_F(CDiskIOStreamTest, SomethingThatIsNotADiskFileIsRefusedAtOnce) {
         ADD_FAILURE() << "opened and read";
       } catch (const CURITypeNotSupportedError& e) {
         EXPECT_TRUE(c.found);
-        EXPECT_EQ(disktest::textOf(*e.getURI()), c.uri);
+        EXPECT_EQ(narrow(textOf(*e.getURI())), c.uri);
       } catch (const CFileNotFoundError&) {
         EXPECT_FALSE(c.found);
       }
@@ -440,7 +426,7 @@ TEST_F(CDiskIOStreamTest, TheInAndOutStreamsAnswerThroughTheirOwnDiskStream) {
   EXPECT_TRUE(out->isClosed());
 
   P<CDiskInStream> in = CDiskInStream::create(*uriOf(path), kShareRead);
-  EXPECT_EQ(disktest::textOf(*in->getURI()), disktest::textOf(*uriOf(path)));
+  EXPECT_EQ(narrow(textOf(*in->getURI())), narrow(textOf(*uriOf(path))));
   EXPECT_EQ(in->skipLax(6), 6);
   EXPECT_EQ(readLaxOf(*in, 20), "WORLD");
   EXPECT_TRUE(in->isEOF());
@@ -463,11 +449,11 @@ TEST_F(CDiskIOStreamTest, TheStreamKeepsACopyOfItsURI) {
   ASSERT_TRUE(writeFile(path, ""));
   CURI uri(*uriOf(path));
   P<CDiskIOStream> stream = CDiskIOStream::create(uri, kShareAll, kExisting, kRead, false);
-  const std::string before = disktest::textOf(uri);
+  const std::string before = narrow(textOf(uri));
   uri = CURI(String(L"file:///elsewhere/x.bin"));
-  ASSERT_NE(disktest::textOf(uri), before);
+  ASSERT_NE(narrow(textOf(uri)), before);
   EXPECT_NE(stream->getURI().get(), static_cast<IURI*>(&uri));
-  EXPECT_EQ(disktest::textOf(*stream->getURI()), before);
+  EXPECT_EQ(narrow(textOf(*stream->getURI())), before);
 }
 
 // Threads that read and skip whole records of one stream together: with each operation

@@ -13,19 +13,20 @@
 #include "streams/win32/CDiskInStream.h"
 #include "streams/win32/CDiskIOStream.h"
 #include "streams/win32/CDiskOutStream.h"
-#include "tests/streams/StreamFactoryForms.h"
-#include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/StreamFactoryForms.h"
+#include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 
 namespace ovra::win32 {
 namespace {
 
-using streamtest::FactoryForm;
-using streamtest::factoryForms;
+using testsupport::FactoryForm;
+using testsupport::factoryForms;
 
 class CDiskStreamFactoryTest : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(disktest::writeFile(path, "0123456789")); }
+  void SetUp() override { ASSERT_TRUE(testsupport::writeFile(path, "0123456789")); }
 
   testsupport::TempFolder folder;
   const std::wstring path = folder.path() + L"\\served.bin";
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(CDiskStreamFactoryTest, EachKindMakesANewStreamOfItsDirectionsClass) {
-  const P<IURI> uri = disktest::uriOf(path);
+  const P<IURI> uri = testsupport::uriOf(path);
   for (const FactoryForm& form : factoryForms()) {
     SCOPED_TRACE(form.name);
     P<IStreamBase> stream = form.call(*factory, *uri, CDiskIOStream::kShareReadWrite,
@@ -59,7 +60,7 @@ TEST_F(CDiskStreamFactoryTest, EachKindMakesANewStreamOfItsDirectionsClass) {
 }
 
 TEST_F(CDiskStreamFactoryTest, TheOpenParametersReachTheStream) {
-  const P<IURI> uri = disktest::uriOf(path);
+  const P<IURI> uri = testsupport::uriOf(path);
   {
     P<IInStream> unshared = factory->openInStream(*uri, CDiskIOStream::kShareNone);
     EXPECT_THROW(factory->openInStream(*uri, CDiskIOStream::kShareReadWrite), CError);
@@ -67,20 +68,20 @@ TEST_F(CDiskStreamFactoryTest, TheOpenParametersReachTheStream) {
   P<IOutStream> emptied = factory->openOutStream(*uri, 0, CDiskIOStream::kCreateAlways, true);
   EXPECT_EQ(emptied->getSize(), 0);
   emptied.reset();
-  EXPECT_FALSE(disktest::exists(path)) << "deleteOnClose reached the stream";
+  EXPECT_FALSE(testsupport::exists(path)) << "deleteOnClose reached the stream";
   EXPECT_THROW(factory->tryOpenIOStream(*uri, 7, CDiskIOStream::kOpenAlways, false),
                CInvalidArgError);
 }
 
 TEST_F(CDiskStreamFactoryTest, FileURIsAndURIsWithoutASchemeAreServed) {
   const String none{String::Null()};
-  const String uriPath = disktest::uriOf(path)->getPath();
+  const String uriPath = testsupport::uriOf(path)->getPath();
   const CURI mixedCase(String(L"fIlE"), uriPath, String(L""), none, none, none, none);
   const CURI relative(none, uriPath, none, none, none, none, none);
   for (const IURI* uri :
        {static_cast<const IURI*>(&mixedCase), static_cast<const IURI*>(&relative)}) {
     P<IInStream> in = factory->tryOpenInStream(*uri, CDiskIOStream::kShareRead);
-    ASSERT_NE(in, nullptr) << disktest::textOf(*uri);
+    ASSERT_NE(in, nullptr) << testsupport::narrow(testsupport::textOf(*uri));
     char bytes[4];
     in->read(bytes, 4);
     EXPECT_EQ(std::string(bytes, 4), "0123");
@@ -99,7 +100,7 @@ TEST_F(CDiskStreamFactoryTest, OtherSchemesGetNullFromTryFormsAndTheErrorFromOpe
       form.call(*factory, registry, 1, CDiskIOStream::kOpenAlways, false);
       ADD_FAILURE() << "opened";
     } catch (const CFileNotFoundError& e) {
-      EXPECT_EQ(disktest::wide(e.getDescription()),
+      EXPECT_EQ(testsupport::wide(e.getDescription()),
                 L"The file 'registry:HKEY_CURRENT_USER/Software' was not found.");
     }
   }
@@ -107,13 +108,13 @@ TEST_F(CDiskStreamFactoryTest, OtherSchemesGetNullFromTryFormsAndTheErrorFromOpe
 
 TEST_F(CDiskStreamFactoryTest, AServedURIThatCannotBeOpenedRaisesFromTheTryFormsToo) {
   const std::wstring missing = folder.path() + L"\\missing.bin";
-  const P<IURI> uri = disktest::uriOf(missing);
+  const P<IURI> uri = testsupport::uriOf(missing);
   for (const FactoryForm& form : factoryForms()) {
     SCOPED_TRACE(form.name);
     EXPECT_THROW(form.call(*factory, *uri, 1, CDiskIOStream::kOpenExisting, false),
                  CFileNotFoundError);
   }
-  EXPECT_FALSE(disktest::exists(missing));
+  EXPECT_FALSE(testsupport::exists(missing));
 }
 
 }  // namespace

@@ -23,10 +23,7 @@ namespace {
 
 using testsupport::stringOf;
 using testsupport::wide;
-std::wstring textOf(const IURI& uri) {
-  String out;
-  return wide(uri.toString(out));
-}
+using testsupport::textOf;
 
 CURI uriOf(const std::wstring& units) {
   return CURI(stringOf(units));

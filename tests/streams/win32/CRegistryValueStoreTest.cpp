@@ -16,15 +16,15 @@
 #include "core/win32/Win32Error.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/CRegistryValueStoreFactory.h"
-#include "tests/streams/stores/StoreNames.h"
 #include "tests/support/RegistryKey.h"
+#include "tests/support/StoreNames.h"
 #include "tests/support/StringConversions.h"
 #include "text/String.h"
 
 namespace ovra::win32 {
 namespace {
 
-using storetest::namesOf;
+using testsupport::namesOf;
 using testsupport::stringOf;
 using testsupport::wide;
 

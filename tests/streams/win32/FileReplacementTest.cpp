@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core/errors/CError.h"
-#include "tests/streams/win32/DiskFiles.h"
+#include "tests/support/Files.h"
 #include "tests/support/Processes.h"
+#include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 
 namespace ovra::win32 {
@@ -16,9 +17,9 @@ namespace {
 
 TEST(FileReplacementTest, TheSiblingLiesBesideTheFileUnderANameOfItsOwn) {
   testsupport::TempFolder folder;
-  const P<IURI> file = disktest::uriOf(folder.path() + L"\\a b.xml");
-  const std::wstring first = disktest::wide(uriToNativePath(*temporarySiblingOf(*file), false));
-  const std::wstring second = disktest::wide(uriToNativePath(*temporarySiblingOf(*file), false));
+  const P<IURI> file = testsupport::uriOf(folder.path() + L"\\a b.xml");
+  const std::wstring first = testsupport::wide(uriToNativePath(*temporarySiblingOf(*file), false));
+  const std::wstring second = testsupport::wide(uriToNativePath(*temporarySiblingOf(*file), false));
   const std::wstring prefix = folder.path() + L"\\a b.xml.";
   EXPECT_EQ(first.compare(0, prefix.size(), prefix), 0) << first;
   EXPECT_EQ(first.substr(first.size() - 4), L".tmp");
@@ -30,32 +31,32 @@ TEST(FileReplacementTest, TheReplacementTakesTheFilesPlaceOrTheFileStays) {
   testsupport::TempFolder folder;
   const std::wstring target = folder.path() + L"\\target.txt";
   const std::wstring source = folder.path() + L"\\source.tmp";
-  ASSERT_TRUE(disktest::writeFile(source, "new"));
-  replaceFile(*disktest::uriOf(target), *disktest::uriOf(source));
-  EXPECT_EQ(disktest::readFile(target), "new") << "a missing file is made";
-  EXPECT_FALSE(disktest::exists(source));
+  ASSERT_TRUE(testsupport::writeFile(source, "new"));
+  replaceFile(*testsupport::uriOf(target), *testsupport::uriOf(source));
+  EXPECT_EQ(testsupport::readFile(target), "new") << "a missing file is made";
+  EXPECT_FALSE(testsupport::exists(source));
 
-  ASSERT_TRUE(disktest::writeFile(source, "newer"));
-  replaceFile(*disktest::uriOf(target), *disktest::uriOf(source));
-  EXPECT_EQ(disktest::readFile(target), "newer");
+  ASSERT_TRUE(testsupport::writeFile(source, "newer"));
+  replaceFile(*testsupport::uriOf(target), *testsupport::uriOf(source));
+  EXPECT_EQ(testsupport::readFile(target), "newer");
 
-  ASSERT_TRUE(disktest::writeFile(source, "refused"));
+  ASSERT_TRUE(testsupport::writeFile(source, "refused"));
   HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   try {
-    replaceFile(*disktest::uriOf(target), *disktest::uriOf(source));
+    replaceFile(*testsupport::uriOf(target), *testsupport::uriOf(source));
     ADD_FAILURE() << "replaced a file held without delete sharing";
   } catch (const CError& e) {
-    const std::wstring text = disktest::wide(e.getDescription());
+    const std::wstring text = testsupport::wide(e.getDescription());
     EXPECT_EQ(text.rfind(L"The file '" + target + L"' cannot be replaced: ", 0), 0u) << text;
   }
   CloseHandle(held);
-  EXPECT_EQ(disktest::readFile(target), "newer");
+  EXPECT_EQ(testsupport::readFile(target), "newer");
 
-  deleteFileQuietly(*disktest::uriOf(source));
-  EXPECT_FALSE(disktest::exists(source));
-  deleteFileQuietly(*disktest::uriOf(source));  // gone already: nothing happens
+  deleteFileQuietly(*testsupport::uriOf(source));
+  EXPECT_FALSE(testsupport::exists(source));
+  deleteFileQuietly(*testsupport::uriOf(source));  // gone already: nothing happens
 }
 
 
@@ -84,25 +85,26 @@ TEST(FileReplacementTest, SiblingsOfWritersThatNoLongerRunAreDeleted) {
       {L"other.xml." + gone + L"-1.tmp", true},
       {L"settings.xml", true},
   };
-  for (const auto& c : cases) ASSERT_TRUE(disktest::writeFile(folder.path() + L"\\" + c.name, "x"));
+  for (const auto& c : cases)
+    ASSERT_TRUE(testsupport::writeFile(folder.path() + L"\\" + c.name, "x"));
   const std::wstring aFolder = folder.path() + L"\\settings.xml." + gone + L"-5.tmp";
   ASSERT_TRUE(CreateDirectoryW(aFolder.c_str(), nullptr));
   // One that cannot be deleted now stays, and the others go all the same.
   const std::wstring held = folder.path() + L"\\settings.xml." + gone + L"-6.tmp";
-  ASSERT_TRUE(disktest::writeFile(held, "x"));
+  ASSERT_TRUE(testsupport::writeFile(held, "x"));
   HANDLE holding = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holding, INVALID_HANDLE_VALUE);
 
-  deleteStaleSiblingsOf(*disktest::uriOf(file));
+  deleteStaleSiblingsOf(*testsupport::uriOf(file));
   for (const auto& c : cases) {
-    EXPECT_EQ(disktest::exists(folder.path() + L"\\" + c.name), c.stays) << c.name;
+    EXPECT_EQ(testsupport::exists(folder.path() + L"\\" + c.name), c.stays) << c.name;
   }
-  EXPECT_TRUE(disktest::exists(aFolder));
-  EXPECT_TRUE(disktest::exists(held));
+  EXPECT_TRUE(testsupport::exists(aFolder));
+  EXPECT_TRUE(testsupport::exists(held));
   CloseHandle(holding);
-  deleteStaleSiblingsOf(*disktest::uriOf(file));
-  EXPECT_FALSE(disktest::exists(held));
+  deleteStaleSiblingsOf(*testsupport::uriOf(file));
+  EXPECT_FALSE(testsupport::exists(held));
 }
 
 }  // namespace

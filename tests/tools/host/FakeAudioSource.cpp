@@ -9,7 +9,7 @@
 #include "audio/plugin/IHVFAudioStream.h"
 #include "audio/plugin/IHVFFileType.h"
 #include "audio/plugin/IHVFFileTypeSet.h"
-#include "tests/tools/host/FakeAudioSource.h"
+#include "tests/support/FakeAudioSource.h"
 
 #include <windows.h>
 
@@ -69,8 +69,8 @@ public:
       error = true;
       return E_FAIL;
     }
-    const UINT32 n = UINT32(std::min<UINT64>({bytes, fake::kMostPerRead, fake::kLength - at}));
-    for (UINT32 i = 0; i < n; ++i) static_cast<uint8_t*>(buffer)[i] = fake::patternByte(at + i);
+    const UINT32 n = UINT32(std::min<UINT64>({bytes, testsupport::fake::kMostPerRead, testsupport::fake::kLength - at}));
+    for (UINT32 i = 0; i < n; ++i) static_cast<uint8_t*>(buffer)[i] = testsupport::fake::patternByte(at + i);
     at += n;
     *got = n;
     format[HVF_FORMAT_CHANNELS] = 2;
@@ -81,11 +81,11 @@ public:
   HRESULT STDMETHODCALLTYPE SkipSecond(UINT32*, UINT32*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Reset() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetDurationMs(UINT64* milliseconds) override {
-    *milliseconds = fake::kLength * 1000 / 176400;
+    *milliseconds = testsupport::fake::kLength * 1000 / 176400;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetLength(UINT64* bytes) override {
-    *bytes = fake::kLength;
+    *bytes = testsupport::fake::kLength;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Method8(UINT32) override { return S_OK; }
@@ -95,7 +95,7 @@ public:
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE IsEnd(UINT32* end) override {
-    *end = at == fake::kLength;
+    *end = at == testsupport::fake::kLength;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE HasError(UINT32* flag) override {

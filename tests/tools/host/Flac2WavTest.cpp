@@ -1,11 +1,13 @@
 // flac2wav.exe run as a user runs it, against a stand-in plug-in (FakeAudioSource.cpp)
 // and against plug-ins that cannot be used: its exit status, what it prints and the WAV
 // file it leaves.
-#include "tests/tools/host/FakeAudioSource.h"
 #include "tools/host/WavWriter.h"
 
 #include "tests/support/DecodedFlac.h"
+#include "tests/support/FakeAudioSource.h"
+#include "tests/support/Files.h"
 #include "tests/support/FlacFileMaker.h"
+#include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLibrary.h"
 
@@ -15,8 +17,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,23 +24,15 @@
 namespace {
 
 using testsupport::besideTestProgram;
+using testsupport::exists;
+using testsupport::narrow;
+using testsupport::readFile;
 using testsupport::TempFolder;
 
 struct Outcome {
   DWORD exitCode = ~DWORD(0);
   std::string out, err;
 };
-
-std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::string readText(const std::wstring& path) {
-  std::ifstream file(path.c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-bool exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 HANDLE inheritableFile(const std::wstring& path) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -80,7 +72,7 @@ Outcome run(const TempFolder& folder, const std::wstring& program,
   CloseHandle(process.hProcess);
   // The program writes text: lines end in "\r\n".
   for (auto [text, path] : {std::pair{&outcome.out, outPath}, std::pair{&outcome.err, errPath}})
-    for (char c : readText(path))
+    for (char c : readFile(path))
       if (c != '\r') *text += c;
   return outcome;
 }
@@ -98,7 +90,7 @@ protected:
   static std::string expectedWav(uint64_t dataBytes) {
     const std::array<uint8_t, 44> header = WavWriter::header({2, 16, 44100}, dataBytes);
     std::string bytes(header.begin(), header.end());
-    for (uint64_t at = 0; at < dataBytes; ++at) bytes += char(fake::patternByte(at));
+    for (uint64_t at = 0; at < dataBytes; ++at) bytes += char(testsupport::fake::patternByte(at));
     return bytes;
   }
 
@@ -126,7 +118,7 @@ TEST_F(Flac2WavTest, WritesThePcmThePluginDelivers) {
     EXPECT_NE(std::string::npos, outcome.out.find(line)) << line << "\nin:\n" << outcome.out;
   EXPECT_EQ(std::string::npos, outcome.out.find("100%"));
   EXPECT_EQ("", outcome.err);  // nothing left unreleased either
-  EXPECT_TRUE(readText(wav) == expectedWav(fake::kLength));
+  EXPECT_TRUE(readFile(wav) == expectedWav(testsupport::fake::kLength));
 }
 
 // The real plug-in, qbvnFLAC.dll beside flac2wav.exe, decodes a FLAC file as libFLAC does.
@@ -149,7 +141,7 @@ TEST_F(Flac2WavTest, TheRealPluginDecodesAFlacFileAsLibFlacDoes) {
   std::string expected(header.begin(), header.end());
   expected.resize(header.size() + pcm.size() * 2);
   std::memcpy(&expected[header.size()], pcm.data(), pcm.size() * 2);
-  EXPECT_TRUE(readText(wav) == expected);
+  EXPECT_TRUE(readFile(wav) == expected);
 }
 
 TEST_F(Flac2WavTest, AFailedReadIsReportedAndTheWavKeepsWhatCameBefore) {
@@ -160,7 +152,7 @@ TEST_F(Flac2WavTest, AFailedReadIsReportedAndTheWavKeepsWhatCameBefore) {
       << outcome.err;
   EXPECT_NE(std::string::npos, outcome.err.find("holds the 10000 bytes")) << outcome.err;
   EXPECT_EQ(std::string::npos, outcome.err.find("not released")) << outcome.err;
-  EXPECT_TRUE(readText(wav) == expectedWav(fake::kMostPerRead));
+  EXPECT_TRUE(readFile(wav) == expectedWav(testsupport::fake::kMostPerRead));
 }
 
 TEST_F(Flac2WavTest, ARefusedUriIsReportedWithItsResultCode) {

@@ -20,6 +20,7 @@
 #include "core/win32/Win32Error.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/CPathes.h"
+#include "tests/support/Files.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "win32/filesystem/IProgressListener.h"
@@ -28,33 +29,10 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::wide;
-
-void writeFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  ASSERT_EQ(written, bytes.size());
-}
-
-// The file's bytes, or "(missing)".
-std::string readFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "(missing)";
-  std::string bytes;
-  char block[4096];
-  DWORD read = 0;
-  while (ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) bytes.append(block, read);
-  CloseHandle(file);
-  return bytes;
-}
-
-bool exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using testsupport::exists;
+using testsupport::kMissingFile;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 std::string bytesOf(size_t count) {
   std::string bytes(count, '\0');
@@ -99,8 +77,8 @@ protected:
 };
 
 TEST_F(CFileOperationsTest, CopiesWithoutListenerRespectOverwrite) {
-  writeFile(at(L"a.txt"), "new");
-  writeFile(at(L"b.txt"), "old");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "new"));
+  ASSERT_TRUE(writeFile(at(L"b.txt"), "old"));
   try {
     files.copyFile(*uri(L"a.txt"), *uri(L"b.txt"), false, nullptr);
     ADD_FAILURE() << "copied over an existing file";
@@ -120,7 +98,7 @@ TEST_F(CFileOperationsTest, CopiesWithoutListenerRespectOverwrite) {
 
 TEST_F(CFileOperationsTest, ACopyWithAListenerReportsEveryBlock) {
   const std::string bytes = bytesOf(200000);
-  writeFile(at(L"big.bin"), bytes);
+  ASSERT_TRUE(writeFile(at(L"big.bin"), bytes));
   P<CProgress> progress = P<CProgress>::adopt(new CProgress());
   files.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get());
   EXPECT_EQ(readFile(at(L"copy.bin")), bytes);
@@ -133,7 +111,7 @@ TEST_F(CFileOperationsTest, ACopyWithAListenerReportsEveryBlock) {
   EXPECT_EQ(progress->getReferenceCount(), 1);
 
   // An existing destination: refused without overwrite, replaced with it.
-  writeFile(at(L"small.bin"), "x");
+  ASSERT_TRUE(writeFile(at(L"small.bin"), "x"));
   EXPECT_THROW(files.copyFile(*uri(L"small.bin"), *uri(L"copy.bin"), false, progress.get()),
                CFileError);
   EXPECT_EQ(readFile(at(L"copy.bin")), bytes);
@@ -141,7 +119,7 @@ TEST_F(CFileOperationsTest, ACopyWithAListenerReportsEveryBlock) {
   EXPECT_EQ(readFile(at(L"copy.bin")), "x");
 
   // An empty file is copied after one report.
-  writeFile(at(L"empty.bin"), "");
+  ASSERT_TRUE(writeFile(at(L"empty.bin"), ""));
   P<CProgress> once = P<CProgress>::adopt(new CProgress());
   files.copyFile(*uri(L"empty.bin"), *uri(L"empty-copy.bin"), false, once.get());
   EXPECT_EQ(readFile(at(L"empty-copy.bin")), "");
@@ -149,7 +127,7 @@ TEST_F(CFileOperationsTest, ACopyWithAListenerReportsEveryBlock) {
 }
 
 TEST_F(CFileOperationsTest, ACancelledOrFailedCopyLeavesNoDestination) {
-  writeFile(at(L"big.bin"), bytesOf(300000));
+  ASSERT_TRUE(writeFile(at(L"big.bin"), bytesOf(300000)));
   for (int cancelAt : {1, 2, 3}) {
     P<CProgress> progress = P<CProgress>::adopt(new CProgress());
     progress->cancelAt = cancelAt;
@@ -225,7 +203,7 @@ protected:
     }
     const std::string bytes = readFile(source);
     total.QuadPart = static_cast<LONGLONG>(bytes.size());
-    writeFile(destination, "");
+    EXPECT_TRUE(writeFile(destination, ""));
     DWORD reason = CALLBACK_STREAM_SWITCH;
     for (;;) {
       const bool stop = (cancel && *cancel) ||
@@ -240,7 +218,7 @@ protected:
       done.QuadPart = std::min<LONGLONG>(done.QuadPart + 65536, total.QuadPart);
       reason = CALLBACK_CHUNK_FINISHED;
     }
-    writeFile(destination, bytes);
+    EXPECT_TRUE(writeFile(destination, bytes));
     return TRUE;
   }
 
@@ -253,7 +231,7 @@ private:
 // security, compressed, encrypted and sparse state).
 TEST_F(CFileOperationsTest, ACopyWithAListenerGoesThroughCopyFileExWhereItDrivesTheRoutine) {
   const std::string bytes = bytesOf(150000);
-  writeFile(at(L"big.bin"), bytes);
+  ASSERT_TRUE(writeFile(at(L"big.bin"), bytes));
   CFileOperationsWithCopyFileEx windows(&cancel, CFileOperationsWithCopyFileEx::Kind::windows);
   P<CProgress> progress = P<CProgress>::adopt(new CProgress());
   windows.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get());
@@ -270,7 +248,7 @@ TEST_F(CFileOperationsTest, ACopyWithAListenerGoesThroughCopyFileExWhereItDrives
   EXPECT_EQ(progress->getReferenceCount(), 1);
 
   // Replacing, it copies onto a new sibling, which then takes the old file's place.
-  writeFile(at(L"small.bin"), "small");
+  ASSERT_TRUE(writeFile(at(L"small.bin"), "small"));
   windows.copyFile(*uri(L"small.bin"), *uri(L"copy.bin"), true, progress.get());
   EXPECT_EQ(readFile(at(L"copy.bin")), "small");
   ASSERT_EQ(windows.calls.size(), 3u) << "the system is probed once";
@@ -284,7 +262,7 @@ TEST_F(CFileOperationsTest, ACopyWithAListenerGoesThroughCopyFileExWhereItDrives
 
 TEST_F(CFileOperationsTest, WhereCopyFileExDoesNotDriveTheRoutineTheCopyGoesInBlocks) {
   const std::string bytes = bytesOf(150000);
-  writeFile(at(L"big.bin"), bytes);
+  ASSERT_TRUE(writeFile(at(L"big.bin"), bytes));
   for (const auto kind : {CFileOperationsWithCopyFileEx::Kind::ignoring,
                           CFileOperationsWithCopyFileEx::Kind::unstoppable}) {
     CFileOperationsWithCopyFileEx other(&cancel, kind);
@@ -293,7 +271,7 @@ TEST_F(CFileOperationsTest, WhereCopyFileExDoesNotDriveTheRoutineTheCopyGoesInBl
       P<CProgress> progress = P<CProgress>::adopt(new CProgress());
       progress->cancelAt = round == 0 ? 0 : 2;
       other.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get());
-      EXPECT_TRUE(readFile(at(L"copy.bin")) == (round == 0 ? bytes : "(missing)")) << round;
+      EXPECT_TRUE(readFile(at(L"copy.bin")) == (round == 0 ? bytes : kMissingFile)) << round;
       EXPECT_EQ(progress->calls.front(), std::make_pair(int64_t{0}, int64_t{150000}));
       EXPECT_EQ(progress->calls.size(), round == 0 ? 4u : 2u);
     }
@@ -303,12 +281,12 @@ TEST_F(CFileOperationsTest, WhereCopyFileExDoesNotDriveTheRoutineTheCopyGoesInBl
 
 // The old destination was truncated first, and deleted when the copy stopped or failed.
 TEST_F(CFileOperationsTest, AStoppedOrFailedCopyLeavesTheOldDestination) {
-  writeFile(at(L"big.bin"), bytesOf(300000));
+  ASSERT_TRUE(writeFile(at(L"big.bin"), bytesOf(300000)));
   CFileOperationsWithCopyFileEx windows(&cancel, CFileOperationsWithCopyFileEx::Kind::windows);
   const std::vector<std::wstring> before{L"big.bin", L"old.bin"};
   // The block copy on Wine, the copy through CopyFileExW as Windows makes it.
   for (CFileOperations* route : {&files, static_cast<CFileOperations*>(&windows)}) {
-    writeFile(at(L"old.bin"), "old");
+    ASSERT_TRUE(writeFile(at(L"old.bin"), "old"));
     for (int cancelAt : {1, 2, 4}) {
       P<CProgress> progress = P<CProgress>::adopt(new CProgress());
       progress->cancelAt = cancelAt;
@@ -358,7 +336,7 @@ TEST_F(CFileOperationsTest, AStoppedOrFailedCopyLeavesTheOldDestination) {
 // The source is opened first: a missing one leaves the destination, and a file copied
 // onto itself is not truncated.
 TEST_F(CFileOperationsTest, CopyingAMissingFileOrAFileOntoItselfDestroysNothing) {
-  writeFile(at(L"keep.txt"), "keep");
+  ASSERT_TRUE(writeFile(at(L"keep.txt"), "keep"));
   P<CProgress> progress = P<CProgress>::adopt(new CProgress());
   for (IProgressListener* listener : {static_cast<IProgressListener*>(nullptr),
                                       static_cast<IProgressListener*>(progress.get())}) {
@@ -372,7 +350,7 @@ TEST_F(CFileOperationsTest, CopyingAMissingFileOrAFileOntoItselfDestroysNothing)
 }
 
 TEST_F(CFileOperationsTest, CopiesRefuseFoldersOtherSchemesAndWildcards) {
-  writeFile(at(L"a.txt"), "a");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "a"));
   const CURI shell(String(L"shellid:/1f50/"));
   const CURI shellFile(String(L"shellid:/1f50"));
   const P<IURI> folder = uriOf(temp.path() + L"\\");
@@ -392,7 +370,7 @@ TEST_F(CFileOperationsTest, CopiesRefuseFoldersOtherSchemesAndWildcards) {
 }
 
 TEST_F(CFileOperationsTest, DeletingFiles) {
-  writeFile(at(L"a.txt"), "a");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "a"));
   SetFileAttributesW(at(L"a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(files.deleteFile(*uri(L"a.txt"), false));
   EXPECT_FALSE(exists(at(L"a.txt")));
@@ -403,7 +381,7 @@ TEST_F(CFileOperationsTest, DeletingFiles) {
   EXPECT_FALSE(files.deleteFile(CURI(String(L"shellid:/1f50")), true));
 
   // A file that cannot go keeps its read-only flag.
-  writeFile(at(L"open.txt"), "o");
+  ASSERT_TRUE(writeFile(at(L"open.txt"), "o"));
   SetFileAttributesW(at(L"open.txt").c_str(), FILE_ATTRIBUTE_READONLY);
   HANDLE open = CreateFileW(at(L"open.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
@@ -423,7 +401,8 @@ TEST_F(CFileOperationsTest, DeletingFiles) {
 // "*" and "?" would reach Windows as patterns, U+0000 would end the path early: each
 // would delete other files than the one named.
 TEST_F(CFileOperationsTest, PathsThatNameOtherFilesAreRefused) {
-  for (const wchar_t* name : {L"a1.txt", L"a2.txt", L"a", L"sub"}) writeFile(at(name), "x");
+  for (const wchar_t* name : {L"a1.txt", L"a2.txt", L"a", L"sub"})
+    ASSERT_TRUE(writeFile(at(name), "x"));
   const struct {
     const wchar_t* reference;
     bool wildcard;
@@ -460,12 +439,12 @@ TEST_F(CFileOperationsTest, DeletingFoldersAndTrees) {
   ASSERT_TRUE(CreateDirectoryW(at(L"tree\\sub").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(at(L"tree\\sub\\deeper").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(at(L"tree\\none").c_str(), nullptr));
-  writeFile(at(L"tree\\a.txt"), "a");
-  writeFile(at(L"tree\\sub\\b 100%25 #1.txt"), "b");
-  writeFile(at(L"tree\\sub\\deeper\\c.txt"), "c");
+  ASSERT_TRUE(writeFile(at(L"tree\\a.txt"), "a"));
+  ASSERT_TRUE(writeFile(at(L"tree\\sub\\b 100%25 #1.txt"), "b"));
+  ASSERT_TRUE(writeFile(at(L"tree\\sub\\deeper\\c.txt"), "c"));
   SetFileAttributesW(at(L"tree\\sub\\deeper\\c.txt").c_str(),
                      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-  writeFile(at(L"beside.txt"), "beside");
+  ASSERT_TRUE(writeFile(at(L"beside.txt"), "beside"));
   try {
     files.deleteFolder(*uriOf(at(L"tree") + L"\\"), false);
     ADD_FAILURE() << "deleted a full folder";
@@ -509,8 +488,8 @@ TEST_F(CFileOperationsTest, ATreeDeleteRemovesLinksNotWhatTheyPointAt) {
   ASSERT_TRUE(CreateDirectoryW(at(L"tree").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(at(L"tree\\sub").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(at(L"tree\\sub\\link").c_str(), nullptr));
-  writeFile(at(L"tree\\a.txt"), "a");
-  writeFile(at(L"tree\\sub\\link\\target.txt"), "target");
+  ASSERT_TRUE(writeFile(at(L"tree\\a.txt"), "a"));
+  ASSERT_TRUE(writeFile(at(L"tree\\sub\\link\\target.txt"), "target"));
   CFileOperationsWithLinks links(&cancel, at(L"target"));
   EXPECT_TRUE(links.deleteFolderTree(*uriOf(at(L"tree") + L"\\"), false));
   EXPECT_EQ(links.removed, std::vector<std::wstring>{at(L"tree\\sub\\link")});
@@ -519,7 +498,7 @@ TEST_F(CFileOperationsTest, ATreeDeleteRemovesLinksNotWhatTheyPointAt) {
 
   // A tree that is itself a link goes without its contents.
   ASSERT_TRUE(CreateDirectoryW(at(L"link").c_str(), nullptr));
-  writeFile(at(L"link\\inside.txt"), "inside");
+  ASSERT_TRUE(writeFile(at(L"link\\inside.txt"), "inside"));
   CFileOperationsWithLinks root(&cancel, at(L"moved"));
   EXPECT_TRUE(root.deleteFolderTree(*uriOf(at(L"link") + L"\\"), false));
   EXPECT_EQ(root.removed, std::vector<std::wstring>{at(L"link\\")});
@@ -589,7 +568,7 @@ protected:
 
 TEST_F(CRecycleBinTest, UndoableDeletesGoToTheRecycleBin) {
   const std::wstring file = unique(L"file.txt");
-  writeFile(at(file), "f");
+  ASSERT_TRUE(writeFile(at(file), "f"));
   EXPECT_TRUE(files.deleteFile(*uri(file), true));
   EXPECT_FALSE(exists(at(file)));
   EXPECT_TRUE(takeFromTrash(file));
@@ -597,7 +576,7 @@ TEST_F(CRecycleBinTest, UndoableDeletesGoToTheRecycleBin) {
   // A folder that is not empty goes whole.
   const std::wstring folder = unique(L"folder");
   ASSERT_TRUE(CreateDirectoryW(at(folder).c_str(), nullptr));
-  writeFile(at(folder + L"\\inside.txt"), "i");
+  ASSERT_TRUE(writeFile(at(folder + L"\\inside.txt"), "i"));
   EXPECT_TRUE(files.deleteFolder(*uriOf(at(folder) + L"\\"), true));
   EXPECT_FALSE(exists(at(folder)));
   if (!trashFiles().empty()) {

@@ -26,6 +26,7 @@
 #include "streams/uri/CURI.h"
 #include "streams/win32/CDiskStreamFactory.h"
 #include "streams/win32/NativePaths.h"
+#include "tests/support/Files.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "win32/filesystem/CFileSystem.h"
@@ -39,27 +40,11 @@ namespace ovra {
 namespace {
 
 using testsupport::wide;
-
-void writeFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
-std::string readFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "(missing)";
-  std::string bytes;
-  char block[4096];
-  DWORD read = 0;
-  while (ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) bytes.append(block, read);
-  CloseHandle(file);
-  return bytes;
-}
+using testsupport::textOf;
+using testsupport::exists;
+using testsupport::kMissingFile;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // The entries of a folder other than "." and "..".
 std::vector<std::wstring> entriesOf(const std::wstring& folder) {
@@ -74,11 +59,6 @@ std::vector<std::wstring> entriesOf(const std::wstring& folder) {
   FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::wstring textOf(const IURI& uri) {
-  String text;
-  return wide(uri.toString(text));
 }
 
 // The same URI under another scheme: "alt:///C:/a" names what "file:///C:/a" names.
@@ -131,10 +111,6 @@ bool takeFromTrash(const std::wstring& name) {
   }
   DeleteFileW((trash + L"\\info\\" + name + L".trashinfo").c_str());
   return true;
-}
-
-bool exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A folder cursor as a file system of another kind may give it: its entries named under
@@ -391,9 +367,9 @@ protected:
                                      name + L"\\empty"}) {
       ASSERT_TRUE(CreateDirectoryW(at(each).c_str(), nullptr)) << GetLastError();
     }
-    writeFile(at(name + L"\\a.txt"), "a");
-    writeFile(at(name + L"\\sub\\keep me #%.txt"), "keep");
-    writeFile(at(name + L"\\sub\\deeper\\x.txt"), "x");
+    ASSERT_TRUE(writeFile(at(name + L"\\a.txt"), "a"));
+    ASSERT_TRUE(writeFile(at(name + L"\\sub\\keep me #%.txt"), "keep"));
+    ASSERT_TRUE(writeFile(at(name + L"\\sub\\deeper\\x.txt"), "x"));
   }
   void expectTree(const std::wstring& name) {
     EXPECT_EQ(entriesOf(at(name)), (std::vector<std::wstring>{L"a.txt", L"empty", L"sub"}));
@@ -405,7 +381,7 @@ protected:
   // A folder in the way of a move, with a file of its own.
   void makeOldFolder(const std::wstring& name) {
     ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
-    writeFile(at(name + L"\\old.txt"), "old");
+    ASSERT_TRUE(writeFile(at(name + L"\\old.txt"), "old"));
   }
 
   testsupport::TempFolder temp;
@@ -415,7 +391,7 @@ protected:
 
 TEST_F(CFileSystemManagerCopyTest, AStreamCopyReportsEveryBlock) {
   const std::string bytes(150000, 'q');
-  writeFile(at(L"a.bin"), bytes);
+  ASSERT_TRUE(writeFile(at(L"a.bin"), bytes));
   P<CProgress> progress = P<CProgress>::adopt(new CProgress());
   manager->copyFile(*uri(L"a.bin"), *uri(L"b.bin"), false, progress.get());
   EXPECT_EQ(readFile(at(L"b.bin")), bytes);
@@ -423,7 +399,7 @@ TEST_F(CFileSystemManagerCopyTest, AStreamCopyReportsEveryBlock) {
             (std::vector<std::pair<int64_t, int64_t>>{{65536, 150000}, {131072, 150000},
                                                       {150000, 150000}}));
   // An empty file: an empty copy, and the listener never hears of it.
-  writeFile(at(L"empty.bin"), "");
+  ASSERT_TRUE(writeFile(at(L"empty.bin"), ""));
   P<CProgress> silent = P<CProgress>::adopt(new CProgress());
   manager->copyFile(*uri(L"empty.bin"), *uri(L"empty-copy.bin"), false, silent.get());
   EXPECT_EQ(readFile(at(L"empty-copy.bin")), "");
@@ -433,8 +409,8 @@ TEST_F(CFileSystemManagerCopyTest, AStreamCopyReportsEveryBlock) {
 }
 
 TEST_F(CFileSystemManagerCopyTest, AnExistingDestinationIsReplacedOnlyWithOverwrite) {
-  writeFile(at(L"a.txt"), "new");
-  writeFile(at(L"b.txt"), "old");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "new"));
+  ASSERT_TRUE(writeFile(at(L"b.txt"), "old"));
   try {
     manager->copyFile(*uri(L"a.txt"), *uri(L"b.txt"), false, nullptr);
     ADD_FAILURE() << "copied over an existing file";
@@ -450,7 +426,7 @@ TEST_F(CFileSystemManagerCopyTest, AnExistingDestinationIsReplacedOnlyWithOverwr
 }
 
 TEST_F(CFileSystemManagerCopyTest, DestinationsNoFileSystemServesAreRefusedFirst) {
-  writeFile(at(L"a.txt"), "a");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "a"));
   for (bool overwrite : {false, true}) {
     EXPECT_THROW(manager->copyFile(*uri(L"a.txt"), CURI(String(L"nofs://host/b.txt")), overwrite,
                                    nullptr),
@@ -464,7 +440,7 @@ TEST_F(CFileSystemManagerCopyTest, DestinationsNoFileSystemServesAreRefusedFirst
 // destination under another name destroyed itself, and a cancelled copy took the old
 // destination along.
 TEST_F(CFileSystemManagerCopyTest, AFailedOrCancelledCopyLeavesTheDestinationAsItWas) {
-  writeFile(at(L"keep.txt"), "keep");
+  ASSERT_TRUE(writeFile(at(L"keep.txt"), "keep"));
   EXPECT_THROW(manager->copyFile(*uri(L"missing.txt"), *uri(L"keep.txt"), true, nullptr),
                CFileNotFoundError);
   EXPECT_EQ(readFile(at(L"keep.txt")), "keep");
@@ -475,14 +451,14 @@ TEST_F(CFileSystemManagerCopyTest, AFailedOrCancelledCopyLeavesTheDestinationAsI
   manager->copyFile(sameFile, *uri(L"keep.txt"), true, nullptr);
   EXPECT_EQ(readFile(at(L"keep.txt")), "keep");
 
-  writeFile(at(L"big.bin"), std::string(200000, 'b'));
+  ASSERT_TRUE(writeFile(at(L"big.bin"), std::string(200000, 'b')));
   for (int cancelAt : {1, 2}) {
     P<CProgress> progress = P<CProgress>::adopt(new CProgress());
     progress->cancelAt = cancelAt;
     manager->copyFile(*uri(L"big.bin"), *uri(L"keep.txt"), true, progress.get());
     EXPECT_EQ(readFile(at(L"keep.txt")), "keep") << cancelAt;
     manager->copyFile(*uri(L"big.bin"), *uri(L"new.bin"), false, progress.get());
-    EXPECT_EQ(readFile(at(L"new.bin")), "(missing)") << cancelAt;
+    EXPECT_EQ(readFile(at(L"new.bin")), kMissingFile) << cancelAt;
   }
   EXPECT_EQ(entriesOf(temp.path()), (std::vector<std::wstring>{L"big.bin", L"keep.txt"}));
 }
@@ -491,8 +467,8 @@ TEST_F(CFileSystemManagerCopyTest, AFailedOrCancelledCopyLeavesTheDestinationAsI
 // of this program's own; the source is taken out of it again.
 TEST_F(CFileSystemManagerCopyTest, AMoveSendsTheSourceToTheRecycleBinOnlyWhenTheCopyIsWhole) {
   const std::wstring source = temp.path().substr(temp.path().rfind(L'\\') + 1) + L"-a.txt";
-  writeFile(at(source), "a");
-  writeFile(at(L"old.txt"), "old");
+  ASSERT_TRUE(writeFile(at(source), "a"));
+  ASSERT_TRUE(writeFile(at(L"old.txt"), "old"));
   P<CProgress> cancel = P<CProgress>::adopt(new CProgress());
   cancel->cancelAt = 1;
   manager->moveFile(*uri(source), *uri(L"old.txt"), true, cancel.get());
@@ -502,7 +478,7 @@ TEST_F(CFileSystemManagerCopyTest, AMoveSendsTheSourceToTheRecycleBinOnlyWhenThe
   EXPECT_EQ(readFile(at(source)), "a");
 
   manager->moveFile(*uri(source), *uri(L"old.txt"), true);
-  EXPECT_EQ(readFile(at(source)), "(missing)");
+  EXPECT_EQ(readFile(at(source)), kMissingFile);
   EXPECT_EQ(readFile(at(L"old.txt")), "a");
   if (const char* home = std::getenv("XDG_DATA_HOME")) {
     std::wstring trash = L"Z:";
@@ -523,9 +499,9 @@ protected:
     for (const std::wstring& name : {source, source + L"\\sub", source + L"\\empty"}) {
       ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
     }
-    writeFile(at(source + L"\\top.txt"), "top");
-    writeFile(at(source + L"\\sub\\inner.txt"), "inner");
-    writeFile(at(source + L"\\.hidden"), "hidden");
+    ASSERT_TRUE(writeFile(at(source + L"\\top.txt"), "top"));
+    ASSERT_TRUE(writeFile(at(source + L"\\sub\\inner.txt"), "inner"));
+    ASSERT_TRUE(writeFile(at(source + L"\\.hidden"), "hidden"));
     SetFileAttributesW(at(source + L"\\.hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
   }
 
@@ -551,7 +527,7 @@ protected:
     EXPECT_EQ(readFile(at(to + L"\\sub\\inner.txt")), "inner");
     EXPECT_EQ(readFile(at(to + L"\\.hidden")), "hidden");
     EXPECT_TRUE(GetFileAttributesW(at(to + L"\\empty").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(readFile(at(source + L"\\top.txt")), "(missing)");
+    EXPECT_EQ(readFile(at(source + L"\\top.txt")), kMissingFile);
     EXPECT_TRUE(takeSourceFromTrash());
   }
 
@@ -580,7 +556,7 @@ TEST_F(CFileSystemManagerFolderMoveTest, ANewLetterCaseRenames) {
 
 TEST_F(CFileSystemManagerFolderMoveTest, AnExistingFolderIsReplacedOnlyWithOverwrite) {
   ASSERT_TRUE(CreateDirectoryW(at(L"b").c_str(), nullptr));
-  writeFile(at(L"b\\old.txt"), "old");
+  ASSERT_TRUE(writeFile(at(L"b\\old.txt"), "old"));
   try {
     manager->moveFolder(*folder(source), *folder(L"b"), false);
     ADD_FAILURE() << "moved over an existing folder";
@@ -595,7 +571,7 @@ TEST_F(CFileSystemManagerFolderMoveTest, AnExistingFolderIsReplacedOnlyWithOverw
 
   manager->moveFolder(*folder(source), *folder(L"b"), true);
   expectMoved(L"b");
-  EXPECT_EQ(readFile(at(L"b\\old.txt")), "(missing)");
+  EXPECT_EQ(readFile(at(L"b\\old.txt")), kMissingFile);
   EXPECT_EQ(entriesOf(temp.path()), std::vector<std::wstring>{L"b"});
 }
 
@@ -603,7 +579,7 @@ TEST_F(CFileSystemManagerFolderMoveTest, AnExistingFolderIsReplacedOnlyWithOverw
 // nor a whole new one.
 TEST_F(CFileSystemManagerFolderMoveTest, AFailedCopyLeavesTheSourceAndTheOldFolder) {
   ASSERT_TRUE(CreateDirectoryW(at(L"b").c_str(), nullptr));
-  writeFile(at(L"b\\old.txt"), "old");
+  ASSERT_TRUE(writeFile(at(L"b\\old.txt"), "old"));
   HANDLE locked = CreateFileW(at(source + L"\\sub\\inner.txt").c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
@@ -658,7 +634,7 @@ TEST_F(CFileSystemManagerFolderMoveTest, AFolderDoesNotMoveIntoItselfNorOverItsA
 // makes no links, so the cursor reports one for a plain folder.
 TEST_F(CFileSystemManagerFolderMoveTest, LinksToFoldersAreNotEntered) {
   ASSERT_TRUE(CreateDirectoryW(at(source + L"\\link").c_str(), nullptr));
-  writeFile(at(source + L"\\link\\elsewhere.txt"), "elsewhere");
+  ASSERT_TRUE(writeFile(at(source + L"\\link\\elsewhere.txt"), "elsewhere"));
   streams->links = {L"link"};
   manager->moveFolder(*folder(source), *folder(L"b"), false);
   EXPECT_EQ(entriesOf(at(L"b")),
@@ -682,7 +658,7 @@ TEST_F(CFileSystemManagerCopyTest, TwoFileURIsAreCopiedNativelyByTheNewestFileSy
   P<CFileSystemManager> natives = CFileSystemManager::create();
   natives->addFileSystem(older.get());
   natives->addFileSystem(newer.get());
-  writeFile(at(L"a.txt"), "abc");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "abc"));
   // 2001-02-03 04:05:06 UTC.
   const FILETIME written = {0x7DB50500u, 0x01C08D96u};
   setLastWriteTime(at(L"a.txt"), written);
@@ -701,7 +677,7 @@ TEST_F(CFileSystemManagerCopyTest, TwoFileURIsAreCopiedNativelyByTheNewestFileSy
 
   newer->copy = CNativeCopyFileSystem::Copy::failing;
   EXPECT_THROW(natives->copyFile(*uri(L"a.txt"), *uri(L"d.txt"), false, nullptr), CFileError);
-  EXPECT_EQ(readFile(at(L"d.txt")), "(missing)");
+  EXPECT_EQ(readFile(at(L"d.txt")), kMissingFile);
   // A file system that cannot copy the pair leaves it to the streams, which write anew.
   newer->copy = CNativeCopyFileSystem::Copy::notImplemented;
   natives->copyFile(*uri(L"a.txt"), *uri(L"d.txt"), false, nullptr);
@@ -725,7 +701,7 @@ TEST_F(CFileSystemManagerCopyTest, ASourceTheRecycleBinCannotTakeGoesForGoodOnce
     bool entered;
   } current(temp.path());
   ASSERT_TRUE(current.entered);
-  writeFile(at(L"relative.txt"), "r");
+  ASSERT_TRUE(writeFile(at(L"relative.txt"), "r"));
   makeTree(L"relative");
   manager->moveFile(CURI(String(L"file:relative.txt")), *uri(L"moved.txt"), false);
   EXPECT_EQ(readFile(at(L"moved.txt")), "r");
@@ -738,7 +714,7 @@ TEST_F(CFileSystemManagerCopyTest, ASourceTheRecycleBinCannotTakeGoesForGoodOnce
 // A file moved onto itself under another spelling was copied onto itself, then deleted
 // as the source.
 TEST_F(CFileSystemManagerCopyTest, AFileDoesNotMoveOntoItself) {
-  writeFile(at(L"keep.txt"), "keep");
+  ASSERT_TRUE(writeFile(at(L"keep.txt"), "keep"));
   const std::wstring text = textOf(*uri(L"keep.txt"));
   const std::wstring parent = text.substr(0, text.rfind(L'/') + 1);
   for (const std::wstring& same :
@@ -761,10 +737,10 @@ TEST_F(CFileSystemManagerCopyTest, AFolderDoesNotMoveIntoItselfUnderAnotherSpell
                               L"mv\\top\\src"}) {
     ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
   }
-  writeFile(at(L"mv\\source folder\\keep.txt"), "keep");
-  writeFile(at(L"mv\\source folder\\sub\\inner.txt"), "inner");
-  writeFile(at(L"mv\\top\\keep.txt"), "top");
-  writeFile(at(L"mv\\top\\src\\a.txt"), "a");
+  ASSERT_TRUE(writeFile(at(L"mv\\source folder\\keep.txt"), "keep"));
+  ASSERT_TRUE(writeFile(at(L"mv\\source folder\\sub\\inner.txt"), "inner"));
+  ASSERT_TRUE(writeFile(at(L"mv\\top\\keep.txt"), "top"));
+  ASSERT_TRUE(writeFile(at(L"mv\\top\\src\\a.txt"), "a"));
   const std::wstring mvPath = wide(folder(L"mv")->getPath());
   streams->deepestFolder = std::count(mvPath.begin(), mvPath.end(), L'/') + 4;
 
@@ -873,8 +849,10 @@ TEST_F(CFileSystemManagerSchemesTest, MovesAcrossSchemes) {
       SCOPED_TRACE(testsupport::utf8(String((std::wstring(each.from) + L" to " + each.to +
                                              (overwrite ? L", overwrite" : L"")).c_str())));
       const std::wstring file = unique(L"file-" + n);
-      writeFile(at(file), "moved " + testsupport::utf8(String(n.c_str())));
-      if (overwrite) writeFile(at(L"file-target-" + n), "old");
+      ASSERT_TRUE(writeFile(at(file), "moved " + testsupport::utf8(String(n.c_str()))));
+      if (overwrite) {
+        ASSERT_TRUE(writeFile(at(L"file-target-" + n), "old"));
+      }
       manager->moveFile(*withScheme(*uri(file), each.from),
                         *withScheme(*uri(L"file-target-" + n), each.to), overwrite);
       EXPECT_EQ(readFile(at(L"file-target-" + n)), "moved " + testsupport::utf8(String(n.c_str())));

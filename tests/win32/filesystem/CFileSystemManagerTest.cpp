@@ -29,11 +29,7 @@ namespace ovra {
 namespace {
 
 using testsupport::wide;
-
-std::wstring textOf(const IBase& object) {
-  String text;
-  return wide(object.toString(text));
-}
+using testsupport::textOf;
 
 // A file object of given kind, size and times (microseconds).
 class CFakeFileObject : public CObject, public virtual IFileObject {

@@ -37,13 +37,9 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::wide;
+using testsupport::textOf;
 
 const wchar_t* const kVolumeC = L"\\\\?\\Volume{00000000-0000-0000-0000-000000000043}\\";
-
-std::wstring textOf(const IURI& uri) {
-  String text;
-  return wide(uri.toString(text));
-}
 
 std::vector<std::wstring> texts(IConstEnum& items) {
   std::vector<std::wstring> result;

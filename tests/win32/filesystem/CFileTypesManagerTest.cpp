@@ -26,6 +26,8 @@
 namespace ovra::win32 {
 namespace {
 
+using testsupport::textOf;
+
 using Names = std::vector<std::wstring>;
 
 std::wstring lower(std::wstring text) {
@@ -130,11 +132,6 @@ Names extensionsOf(const IFileType& type) {
     out.push_back(testsupport::wide(String(nextAs<IString>(e))));
   }
   return out;
-}
-
-std::wstring textOf(const P<IURI>& uri) {
-  String text;
-  return uri ? testsupport::wide(uri->toString(text)) : L"(none)";
 }
 
 const IWin32FileType& win32(const P<IFileType>& type) {

@@ -18,11 +18,11 @@
 #include "core/win32/WindowsVersion.h"
 #include "streams/base64/Base64.h"
 #include "streams/uri/CURI.h"
+#include "tests/support/IconFixtures.h"
 #include "tests/support/LocalizerGuard.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestLibrary.h"
-#include "tests/win32/filesystem/icons/IconFixtures.h"
 #include "win32/filesystem/icons/IconURIs.h"
 #include "win32/filesystem/icons/IWin32Icon.h"
 #include "win32/system/nativePathToURIViaSystem.h"
@@ -30,12 +30,9 @@
 namespace ovra::win32 {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using testsupport::textOf;
 
-std::wstring textOf(const IURI& uri) {
-  String text;
-  return testsupport::wide(uri.toString(text));
-}
+using Bytes = std::vector<unsigned char>;
 
 CURI uriOf(const std::wstring& text) {
   return CURI(testsupport::stringOf(text));
@@ -114,7 +111,7 @@ TEST_F(CIconFactoryTest, SystemImageListEntries) {
 TEST_F(CIconFactoryTest, IconFilesWithAndWithoutIndex) {
   testsupport::TempFolder folder;
   const std::wstring ico = folder.path() + L"\\a b.ico";
-  icontest::writeIconFile(ico, {{32, 0xFF0000FFu}, {16, 0xFF00FF00u}});
+  testsupport::writeIconFile(ico, {{32, 0xFF0000FFu}, {16, 0xFF00FF00u}});
   const String icoPath = testsupport::stringOf(ico);
 
   // The file itself, at the small icon size: no index, or -1.
@@ -126,7 +123,7 @@ TEST_F(CIconFactoryTest, IconFilesWithAndWithoutIndex) {
                                 String(String::Null())))}) {
     SCOPED_TRACE(testsupport::utf8(textOf(*uri).c_str()));
     P<IIcon> icon = factory->loadIcon(*uri);
-    const std::vector<uint32_t> pixels = icontest::pixelsOf(handleOf(icon));
+    const std::vector<uint32_t> pixels = testsupport::pixelsOf(handleOf(icon));
     ASSERT_EQ(pixels.size(), 16u * 16u);
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
   }
@@ -195,7 +192,7 @@ TEST_F(CIconFactoryTest, SharedResourcesBecomePrivateIcons) {
   HICON kept = handleOf(second);
   EXPECT_NE(handleOf(first), kept);
   first = nullptr;
-  EXPECT_TRUE(icontest::isIcon(kept));
+  EXPECT_TRUE(testsupport::isIcon(kept));
   EXPECT_EQ(second->getSize().width, GetSystemMetrics(SM_CXSMICON));
 }
 
@@ -205,9 +202,9 @@ TEST_F(CIconFactoryTest, HandleURIsMoveTheirHandleIntoTheIcon) {
   P<IIcon> icon = factory->loadIcon(*uri);
   EXPECT_EQ(handleOf(icon), handle);
   uri = nullptr;
-  EXPECT_TRUE(icontest::isIcon(handle));
+  EXPECT_TRUE(testsupport::isIcon(handle));
   icon = nullptr;
-  EXPECT_FALSE(icontest::isIcon(handle));
+  EXPECT_FALSE(testsupport::isIcon(handle));
 
   // A handle named by a text stays its owner's.
   HICON foreign = CopyIcon(LoadIconW(nullptr, MAKEINTRESOURCEW(32512)));
@@ -216,7 +213,7 @@ TEST_F(CIconFactoryTest, HandleURIsMoveTheirHandleIntoTheIcon) {
   icon = factory->loadIcon(byNumber);
   EXPECT_NE(handleOf(icon), foreign);
   icon = nullptr;
-  EXPECT_TRUE(icontest::isIcon(foreign));
+  EXPECT_TRUE(testsupport::isIcon(foreign));
   DestroyIcon(foreign);
   EXPECT_NE(failureOf(*factory, byNumber), "");
 }
@@ -251,7 +248,7 @@ TEST_F(CIconFactoryTest, PackedPixelsRoundTrip) {
     P<IIcon> icon = factory->loadIcon(*loaded);
     EXPECT_EQ(icon->getSize().width, 16);
     EXPECT_EQ(icon->getSize().height, 16);
-    EXPECT_EQ(icontest::pixelsOf(handleOf(icon)), image);
+    EXPECT_EQ(testsupport::pixelsOf(handleOf(icon)), image);
   }
 }
 
@@ -261,7 +258,7 @@ TEST_F(CIconFactoryTest, PackedRowsLeaveTheirPaddingBehind) {
   Bytes padded(66 * 16, 0xEE);
   for (int row = 0; row < 16; ++row) std::memcpy(&padded[66 * row], &image[16 * row], 64);
   P<IIcon> icon = factory->loadIcon(*factory->makeEmbeddedIconURI(padded.data(), 66, 16));
-  EXPECT_EQ(icontest::pixelsOf(handleOf(icon)), image);
+  EXPECT_EQ(testsupport::pixelsOf(handleOf(icon)), image);
 
   // Rows listed from the bottom up through a negative distance are no width.
   EXPECT_THROW(factory->makeEmbeddedIconURI(&padded[66 * 15], -66, 16), CInvalidArgError);
@@ -312,7 +309,7 @@ TEST_F(CIconFactoryTest, PackedHeadersThatDoNotMatchTheirPixelsAreRefused) {
 TEST_F(CIconFactoryTest, LoadsReleaseWhatTheyMake) {
   testsupport::TempFolder folder;
   const std::wstring ico = folder.path() + L"\\a.ico";
-  icontest::writeIconFile(ico, {{16, 0xFF00FF00u}});
+  testsupport::writeIconFile(ico, {{16, 0xFF00FF00u}});
   const std::vector<uint32_t> image = patternImage(16);
   const std::vector<P<IURI>> uris = {
       makeSystemIconURI(0),
@@ -340,11 +337,11 @@ TEST_F(CIconFactoryTest, LoadsReleaseWhatTheyMake) {
     handles.push_back(handleOf(moved));
   };
   round();
-  const int gdi = icontest::liveGdiObjects();
+  const int gdi = testsupport::liveGdiObjects();
   for (int i = 0; i < 50; ++i) round();
-  EXPECT_EQ(icontest::liveGdiObjects(), gdi);
+  EXPECT_EQ(testsupport::liveGdiObjects(), gdi);
   EXPECT_EQ(handles.size(), 51 * uris.size());  // one URI refused, one handle moved a round
-  for (HICON handle : handles) EXPECT_FALSE(icontest::isIcon(handle));
+  for (HICON handle : handles) EXPECT_FALSE(testsupport::isIcon(handle));
 }
 
 TEST(IconFactoryServiceTest, TheGlobalFactoryIsAWindowsIconFactory) {

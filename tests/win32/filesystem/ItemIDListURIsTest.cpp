@@ -22,6 +22,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using testsupport::stringOf;
 using testsupport::wide;
+using testsupport::textOf;
 
 // A list (never null) of items with these data bytes.
 P<CItemIDList> listOf(const std::vector<Bytes>& items) {
@@ -47,11 +48,6 @@ std::vector<Bytes> itemsOf(const CItemIDList& list) {
 Bytes bytesOf(const CItemIDList& list) {
   const BYTE* start = reinterpret_cast<const BYTE*>(list.getList());
   return Bytes(start, start + list.getSize());
-}
-
-std::wstring textOf(const IURI& uri) {
-  String text;
-  return wide(uri.toString(text));
 }
 
 P<CItemIDList> read(const std::wstring& text) {

@@ -2,17 +2,13 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,6 +31,7 @@
 #include "tests/support/FlacFileMaker.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Watchdog.h"
 
 namespace tvx2::flac {
 namespace {
@@ -704,35 +701,6 @@ class CFLACSourceReadFaultTest : public CFLACSourceTest {
   P<CFaultyFactory> factory;
 };
 
-// Ends the program with the step it was in when that step takes longer than a minute: a
-// decoder that loops for ever fails instead of hanging the run.
-class Watchdog {
- public:
-  explicit Watchdog(const char* step)
-      : thread([this, step] {
-          std::unique_lock<std::mutex> hold(mutex);
-          if (!done.wait_for(hold, std::chrono::seconds(60), [this] { return finished; })) {
-            std::fprintf(stderr, "watchdog: still %s after a minute\n", step);
-            std::fflush(stderr);
-            std::_Exit(1);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> hold(mutex);
-      finished = true;
-    }
-    done.notify_one();
-    thread.join();
-  }
-
- private:
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  std::thread thread;
-};
-
 TEST_F(CFLACSourceReadFaultTest, AReadThatFailsInTheMetadataFailsTheOpen) {
   {
     P<CFLACSource> source = faultySource(0, Fault::kLibraryError);
@@ -741,7 +709,7 @@ TEST_F(CFLACSourceReadFaultTest, AReadThatFailsInTheMetadataFailsTheOpen) {
     EXPECT_TRUE(stream->isClosed());
   }
   {
-    Watchdog dog("opening a stream that gives nothing");
+    testsupport::Watchdog dog("opening a stream that gives nothing", 60000);
     P<CFLACSource> source = faultySource(0, Fault::kNothingBeforeTheEnd);
     EXPECT_EQ(openError(*source), "CFLACSource::open() - failed to read metadata in faulty:a.flac");
   }
@@ -756,7 +724,7 @@ TEST_F(CFLACSourceReadFaultTest, AReadThatFailsInTheMetadataFailsTheOpen) {
 TEST_F(CFLACSourceReadFaultTest, AReadThatFailsWhileDecodingEndsTheData) {
   for (Fault fault : {Fault::kLibraryError, Fault::kNothingBeforeTheEnd, Fault::kForeignError}) {
     SCOPED_TRACE(static_cast<int>(fault));
-    Watchdog dog("decoding a stream that fails");
+    testsupport::Watchdog dog("decoding a stream that fails", 60000);
     // The first four frames can be read, the fifth cannot.
     P<CFLACSource> source = faultySource(4, fault);
     source->open();

@@ -14,6 +14,7 @@
 #include "core/errors/CURITypeNotSupportedError.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/NativePaths.h"
+#include "tests/support/Files.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 
@@ -21,21 +22,8 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::wide;
-
-std::wstring textOf(const P<IURI>& uri) {
-  String text;
-  return wide(uri->toString(text));
-}
-
-void writeFile(const std::wstring& path, const std::string& bytes, DWORD attributes = 0) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  if (attributes) SetFileAttributesW(path.c_str(), attributes);
-}
+using testsupport::textOf;
+using testsupport::writeFile;
 
 // The URI text of each item, with its name and kind.
 struct Item {
@@ -59,10 +47,10 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     const std::wstring& root = folder.path();
-    writeFile(root + L"\\a.txt", "abc");
-    writeFile(root + L"\\hidden.txt", "h", FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(writeFile(root + L"\\a.txt", "abc"));
+    ASSERT_TRUE(writeFile(root + L"\\hidden.txt", "h", FILE_ATTRIBUTE_HIDDEN));
     CreateDirectoryW((root + L"\\sub").c_str(), nullptr);
-    writeFile(root + L"\\sub\\inner.txt", "12345");
+    ASSERT_TRUE(writeFile(root + L"\\sub\\inner.txt", "12345"));
     CreateDirectoryW((root + L"\\empty").c_str(), nullptr);
     base = textOf(folderURI());
   }

@@ -19,14 +19,10 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::wide;
+using testsupport::textOf;
 
 P<IURI> uriOf(const std::wstring& path) {
   return nativePathToURI(String::copyOf(path.c_str()));
-}
-
-std::wstring textOf(const IBase& object) {
-  String text;
-  return wide(object.toString(text));
 }
 
 // The eight strings in the order of the interface.

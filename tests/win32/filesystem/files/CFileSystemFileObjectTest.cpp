@@ -21,14 +21,10 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::wide;
+using testsupport::textOf;
 
 P<IURI> uriOf(const std::wstring& path) {
   return nativePathToURI(String::copyOf(path.c_str()));
-}
-
-std::wstring textOf(const IBase& object) {
-  String text;
-  return wide(object.toString(text));
 }
 
 FILETIME fileTime(int64_t count) {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "tests/win32/filesystem/icons/IconFixtures.h"
+#include "tests/support/IconFixtures.h"
 
 namespace ovra::win32 {
 namespace {
@@ -50,17 +50,17 @@ TEST(CIconTest, DestroysOnlyAHandleItOwns) {
     EXPECT_EQ(owner->getHandle(), owned);
     EXPECT_EQ(borrower->getHandle(), borrowed);
   }
-  EXPECT_FALSE(icontest::isIcon(owned));
-  EXPECT_TRUE(icontest::isIcon(borrowed));
+  EXPECT_FALSE(testsupport::isIcon(owned));
+  EXPECT_TRUE(testsupport::isIcon(borrowed));
   DestroyIcon(borrowed);
 }
 
 TEST(CIconTest, MeasuringReleasesTheBitmapsItReads) {
   P<CIcon> icon = CIcon::create(colourIcon(16, 16), true);
   icon->getSize();
-  const int gdi = icontest::liveGdiObjects();
+  const int gdi = testsupport::liveGdiObjects();
   for (int round = 0; round < 200; ++round) icon->getSize();
-  EXPECT_EQ(icontest::liveGdiObjects(), gdi);
+  EXPECT_EQ(testsupport::liveGdiObjects(), gdi);
 }
 
 }  // namespace

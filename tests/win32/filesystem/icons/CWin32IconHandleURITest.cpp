@@ -6,19 +6,16 @@
 
 #include <string>
 
+#include "tests/support/IconFixtures.h"
 #include "tests/support/StringConversions.h"
-#include "tests/win32/filesystem/icons/IconFixtures.h"
 
 namespace ovra::win32 {
 namespace {
 
+using testsupport::textOf;
+
 HICON newIcon() {
   return CopyIcon(LoadIconW(nullptr, MAKEINTRESOURCEW(32512)));  // IDI_APPLICATION
-}
-
-std::wstring textOf(const IURI& uri) {
-  String text;
-  return testsupport::wide(uri.toString(text));
 }
 
 TEST(CWin32IconHandleURITest, NamesTheHandleInDecimal) {
@@ -40,8 +37,8 @@ TEST(CWin32IconHandleURITest, OwnsItsHandleUntilDetached) {
     EXPECT_EQ(giver->detachIcon(), nullptr);
     EXPECT_EQ(textOf(*giver), L"winHandle:/" + std::to_wstring(reinterpret_cast<uintptr_t>(given)));
   }
-  EXPECT_FALSE(icontest::isIcon(kept));
-  EXPECT_TRUE(icontest::isIcon(given));
+  EXPECT_FALSE(testsupport::isIcon(kept));
+  EXPECT_TRUE(testsupport::isIcon(given));
   DestroyIcon(given);
 }
 
@@ -52,9 +49,9 @@ TEST(CWin32IconHandleURITest, CopiesOwnNothing) {
   EXPECT_EQ(dynamic_cast<CWin32IconHandleURI*>(copy.get()), nullptr);
   EXPECT_EQ(textOf(*copy), textOf(*uri));
   copy = nullptr;
-  EXPECT_TRUE(icontest::isIcon(icon));
+  EXPECT_TRUE(testsupport::isIcon(icon));
   uri = nullptr;
-  EXPECT_FALSE(icontest::isIcon(icon));
+  EXPECT_FALSE(testsupport::isIcon(icon));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 #include "core/errors/CParseError.h"
 #include "streams/uri/CURI.h"
+#include "tests/support/IconFixtures.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
-#include "tests/win32/filesystem/icons/IconFixtures.h"
 #include "win32/filesystem/icons/CWin32IconHandleURI.h"
 #include "win32/filesystem/icons/IconURIs.h"
 #include "win32/system/nativePathToURIViaSystem.h"
@@ -38,7 +38,7 @@ TEST(IconLoaderTest, ModuleResourcesOfLoadedModules) {
   // "*3" reaches Windows as "#3", the resource ID 3; a name with "*" itself names nothing.
   HICON icon = loadIconFromURI(uriOf(L"winModRes://" + shell32 + L"/*3"), 16, 16, 0);
   ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(icontest::pixelsOf(icon).size(), 16u * 16u);
+  EXPECT_EQ(testsupport::pixelsOf(icon).size(), 16u * 16u);
   DestroyIcon(icon);
   EXPECT_TRUE(loads(uriOf(L"WINMODRES://" + shell32 + L"/*1")));
   // Without a module handle the executable is asked, which has no icons.
@@ -64,7 +64,7 @@ TEST(IconLoaderTest, HandleURIsHandTheirHandleOver) {
   HICON taken = loadIconFromURI(*carrier, 16, 16, 0);
   EXPECT_EQ(taken, original);
   carrier = nullptr;
-  EXPECT_TRUE(icontest::isIcon(taken));  // the URI no longer owns it
+  EXPECT_TRUE(testsupport::isIcon(taken));  // the URI no longer owns it
   DestroyIcon(taken);
 }
 
@@ -75,7 +75,7 @@ TEST(IconLoaderTest, ParsedHandlesGiveCopies) {
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, original);
   DestroyIcon(copy);
-  EXPECT_TRUE(icontest::isIcon(original));
+  EXPECT_TRUE(testsupport::isIcon(original));
 
   // A carrier that has given its handle up is a plain number as well.
   P<IURI> carrier = makeIconHandleURI(original);
@@ -99,12 +99,12 @@ TEST(IconLoaderTest, ParsedHandlesGiveCopies) {
 TEST(IconLoaderTest, AnyOtherURIIsAnIconFile) {
   testsupport::TempFolder folder;
   const std::wstring path = folder.path() + L"\\two sizes.ico";
-  icontest::writeIconFile(path, {{32, 0xFF0000FFu}, {16, 0xFF00FF00u}});
+  testsupport::writeIconFile(path, {{32, 0xFF0000FFu}, {16, 0xFF00FF00u}});
   const P<IURI> file = nativePathToURIViaSystem(testsupport::stringOf(path));
 
   HICON small = loadIconFromURI(*file, 16, 16, 0);
   ASSERT_NE(small, nullptr);
-  const std::vector<uint32_t> pixels = icontest::pixelsOf(small);
+  const std::vector<uint32_t> pixels = testsupport::pixelsOf(small);
   ASSERT_EQ(pixels.size(), 16u * 16u);
   EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
   DestroyIcon(small);

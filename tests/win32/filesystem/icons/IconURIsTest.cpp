@@ -12,10 +12,7 @@
 namespace ovra::win32 {
 namespace {
 
-std::wstring textOf(const P<IURI>& uri) {
-  String text;
-  return testsupport::wide(uri->toString(text));
-}
+using testsupport::textOf;
 
 TEST(IconURIsTest, SystemImageListEntries) {
   EXPECT_EQ(textOf(makeSystemIconURI(-3)), L"winsysicon:-3");

@@ -14,11 +14,7 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::wide;
-
-std::wstring textOf(const IBase& object) {
-  String text;
-  return wide(object.toString(text));
-}
+using testsupport::textOf;
 
 TEST(CDesktopFileObjectTest, TheDesktopIsTheShellsRootFolder) {
   LPITEMIDLIST list = nullptr;

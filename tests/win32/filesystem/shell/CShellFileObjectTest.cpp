@@ -19,11 +19,7 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::wide;
-
-std::wstring textOf(const IBase& object) {
-  String text;
-  return wide(object.toString(text));
-}
+using testsupport::textOf;
 
 // The shell's object of a special folder's last item, in the folder above it.
 P<CShellFileObject> specialFolderObject(int csidl) {

@@ -22,11 +22,7 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::wide;
-
-std::wstring textOf(const IBase& object) {
-  String text;
-  return wide(object.toString(text));
-}
+using testsupport::textOf;
 
 std::wstring lower(std::wstring text) {
   std::transform(text.begin(), text.end(), text.begin(), ::towlower);

@@ -20,11 +20,7 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::wide;
-
-std::wstring textOf(const IURI& uri) {
-  String text;
-  return wide(uri.toString(text));
-}
+using testsupport::textOf;
 
 std::wstring desktopPath() {
   wchar_t path[MAX_PATH + 1] = {};

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/StandInDevices.h"
 #include "tests/support/StringConversions.h"
-#include "tests/win32/filesystem/volumes/StandInDevices.h"
 
 namespace ovra::win32 {
 namespace {
 
-using namespace standin;
+using namespace testsupport::standin;
 using testsupport::wide;
 
 class CDeviceManagerTest : public ::testing::Test {

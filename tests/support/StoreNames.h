@@ -11,7 +11,7 @@
 
 // The names that a value store's enumeration hands out, in its order; "<not a string>"
 // for an element of another kind.
-namespace storetest {
+namespace testsupport {
 
 inline std::vector<std::wstring> namesOf(const ovra::P<ovra::IConstEnum>& names) {
   std::vector<std::wstring> out;
@@ -24,4 +24,4 @@ inline std::vector<std::wstring> namesOf(const ovra::P<ovra::IConstEnum>& names)
   return out;
 }
 
-}  // namespace storetest
+}  // namespace testsupport

@@ -19,7 +19,7 @@
 //   standInTree = StandInTree();
 //   standInTree.parents = {{4, 3}};
 //   CStandInDeviceManager devices;
-namespace ovra::win32::standin {
+namespace testsupport::standin {
 
 inline constexpr GUID kVolumeClass = {
     0x53F5630D, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
@@ -205,8 +205,8 @@ inline CONFIGRET WINAPI standInWalk(PDEVINST, DEVINST, ULONG) {
   return CR_FAILURE;
 }
 
-inline CDeviceManager::Functions standInFunctions() {
-  CDeviceManager::Functions functions;
+inline ovra::win32::CDeviceManager::Functions standInFunctions() {
+  ovra::win32::CDeviceManager::Functions functions;
   functions.getClassDevs = standInGetClassDevs;
   functions.destroyDeviceInfoList = standInDestroy;
   functions.enumDeviceInterfaces = standInEnumInterfaces;
@@ -221,10 +221,10 @@ inline CDeviceManager::Functions standInFunctions() {
   return functions;
 }
 
-class CTestDeviceManager : public CDeviceManager {
+class CTestDeviceManager : public ovra::win32::CDeviceManager {
 public:
   explicit CTestDeviceManager(const Functions& functions)
-      : CDeviceManager(kVolumeClass, functions) {}
+      : ovra::win32::CDeviceManager(kVolumeClass, functions) {}
   static Functions system() { return bindSystemFunctions(); }
 };
 
@@ -247,4 +247,4 @@ inline void plantTree() {
   tree.properties[{3, SPDRP_FRIENDLYNAME}] = {REG_SZ, textBytes(L"Stick", false)};
 }
 
-}  // namespace ovra::win32::standin
+}  // namespace testsupport::standin

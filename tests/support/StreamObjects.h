@@ -19,7 +19,7 @@
 // Helpers of the stream tests: a URI, an input stream that follows a script, an
 // output stream that records each write, a cancel object that stops after a number of
 // passes, and the bytes of a block as a std::string.
-namespace streamtest {
+namespace testsupport {
 
 using ovra::CObject;
 using ovra::P;
@@ -115,4 +115,4 @@ inline std::string bytesOf(const ovra::IMemoryBlock& block) {
                      static_cast<size_t>(block.getSize()));
 }
 
-}  // namespace streamtest
+}  // namespace testsupport

@@ -14,7 +14,7 @@
 //
 //   for (const FactoryForm& form : factoryForms())
 //     if (form.tryForm) EXPECT_EQ(form.call(*factory, uri, 1, 3, false), nullptr) << form.name;
-namespace streamtest {
+namespace testsupport {
 
 struct FactoryForm {
   enum Direction { kIn, kOut, kIO };
@@ -72,4 +72,4 @@ inline std::vector<FactoryForm> factoryForms() {
   };
 }
 
-}  // namespace streamtest
+}  // namespace testsupport

@@ -10,7 +10,7 @@
 
 // Helpers of the icon tests: ".ico" files written at test time, the pixels of an icon
 // read back, a count of the process's live GDI objects.
-namespace icontest {
+namespace testsupport {
 
 struct IconImage {
   int side;          // width and height in pixels
@@ -114,4 +114,4 @@ inline bool isIcon(HICON icon) {
   return true;
 }
 
-}  // namespace icontest
+}  // namespace testsupport
