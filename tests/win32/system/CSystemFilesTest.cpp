@@ -20,6 +20,7 @@
 #include "streams/uri/CURI.h"
 #include "streams/win32/IPathes.h"
 #include "tests/support/DebugOutputCapture.h"
+#include "tests/support/Files.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "win32/filesystem/IProgressListener.h"
@@ -27,7 +28,11 @@
 namespace ovra::win32 {
 namespace {
 
+using testsupport::exists;
+using testsupport::kMissingFile;
+using testsupport::readFile;
 using testsupport::wide;
+using testsupport::writeFile;
 
 std::wstring text(const P<IURI>& uri) {
   if (!uri) return L"(null)";
@@ -35,31 +40,8 @@ std::wstring text(const P<IURI>& uri) {
   return wide(uri->toString(out));
 }
 
-void writeFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
-// The file's bytes, or "(missing)".
-std::string readFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "(missing)";
-  std::string bytes;
-  char block[4096];
-  DWORD read = 0;
-  while (ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) bytes.append(block, read);
-  CloseHandle(file);
-  return bytes;
-}
 
-bool exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // The names in the folder, "." and ".." left out, sorted.
 std::vector<std::wstring> namesIn(const std::wstring& folder) {
@@ -117,7 +99,7 @@ protected:
 };
 
 TEST_F(CSystemFilesTest, ExistenceAndFolders) {
-  writeFile(at(L"a.txt"), "a");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "a"));
   ASSERT_TRUE(CreateDirectoryW(at(L"dir").c_str(), nullptr));
   EXPECT_TRUE(system->exists(*uri(L"a.txt")));
   EXPECT_FALSE(system->exists(*uri(L"missing.txt")));
@@ -153,19 +135,19 @@ TEST_F(CSystemFilesTest, DeletionsOfAnEmptyURIAskNoFileSystem) {
   EXPECT_FALSE(system->deleteFolderToRecycleBin(CURI()));
   EXPECT_THROW(system->createFolder(CURI(), false), CURITypeNotSupportedError);
 
-  writeFile(at(L"a.txt"), "a");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "a"));
   EXPECT_TRUE(system->deleteFile(*uri(L"a.txt")));
   EXPECT_FALSE(system->deleteFile(*uri(L"a.txt")));
   EXPECT_TRUE(system->createFolder(*folder(L"x\\y"), true));
   EXPECT_FALSE(system->createFolder(*folder(L"x\\y"), false));
-  writeFile(at(L"x\\y\\b.txt"), "b");
+  ASSERT_TRUE(writeFile(at(L"x\\y\\b.txt"), "b"));
   EXPECT_TRUE(system->deleteFolderTree(*folder(L"x")));
   EXPECT_FALSE(exists(at(L"x")));
 }
 
 TEST_F(CSystemFilesTest, MovingFiles) {
-  writeFile(at(L"a.txt"), "new");
-  writeFile(at(L"b.txt"), "old");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "new"));
+  ASSERT_TRUE(writeFile(at(L"b.txt"), "old"));
   try {
     system->moveFile(*uri(L"a.txt"), *uri(L"b.txt"), false);
     ADD_FAILURE() << "moved over an existing file";
@@ -196,8 +178,8 @@ TEST_F(CSystemFilesTest, MovingFiles) {
 
 // The move went on after its listener had said to stop.
 TEST_F(CSystemFilesTest, AStoppedMoveLeavesTheSource) {
-  writeFile(at(L"a.txt"), "new");
-  writeFile(at(L"b.txt"), "old");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "new"));
+  ASSERT_TRUE(writeFile(at(L"b.txt"), "old"));
   for (const bool overwrite : {false, true}) {
     P<CProgress> progress = P<CProgress>::adopt(new CProgress());
     progress->cancelAt = 1;
@@ -214,7 +196,7 @@ TEST_F(CSystemFilesTest, AStoppedMoveLeavesTheSource) {
 TEST_F(CSystemFilesTest, AMoveToAnotherVolumeCopiesAndStopsAsACopyDoes) {
   std::wstring other = L"Z:\\dev\\shm\\qbvn-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                        std::to_wstring(GetTickCount());
-  writeFile(at(L"probe.txt"), "p");
+  ASSERT_TRUE(writeFile(at(L"probe.txt"), "p"));
   const bool made = CreateDirectoryW(other.c_str(), nullptr) != FALSE;
   const bool elsewhere =
       made && !MoveFileExW(at(L"probe.txt").c_str(), (other + L"\\probe.txt").c_str(), 0) &&
@@ -226,8 +208,8 @@ TEST_F(CSystemFilesTest, AMoveToAnotherVolumeCopiesAndStopsAsACopyDoes) {
   }
   const P<IURI> target = getPathes()->nativePathToURI(String((other + L"\\big.bin").c_str()));
   const std::string bytes(200000, 'b');
-  writeFile(at(L"big.bin"), bytes);
-  writeFile(other + L"\\big.bin", "old");
+  ASSERT_TRUE(writeFile(at(L"big.bin"), bytes));
+  ASSERT_TRUE(writeFile(other + L"\\big.bin", "old"));
   for (int cancelAt : {2, 3}) {
     P<CProgress> progress = P<CProgress>::adopt(new CProgress());
     progress->cancelAt = cancelAt;
@@ -248,8 +230,8 @@ TEST_F(CSystemFilesTest, AMoveToAnotherVolumeCopiesAndStopsAsACopyDoes) {
 
 // The old destination went first, and was lost with the move that then failed.
 TEST_F(CSystemFilesTest, AFailedMoveKeepsTheDestination) {
-  writeFile(at(L"source.txt"), "source");
-  writeFile(at(L"target.txt"), "target");
+  ASSERT_TRUE(writeFile(at(L"source.txt"), "source"));
+  ASSERT_TRUE(writeFile(at(L"target.txt"), "target"));
   HANDLE open = CreateFileW(at(L"source.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(open, INVALID_HANDLE_VALUE);
@@ -263,8 +245,8 @@ TEST_F(CSystemFilesTest, MovingFolders) {
   for (const wchar_t* name : {L"a", L"a\\sub", L"b"}) {
     ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
   }
-  writeFile(at(L"a\\sub\\a.txt"), "a");
-  writeFile(at(L"b\\b.txt"), "b");
+  ASSERT_TRUE(writeFile(at(L"a\\sub\\a.txt"), "a"));
+  ASSERT_TRUE(writeFile(at(L"b\\b.txt"), "b"));
   EXPECT_THROW(system->moveFolder(*folder(L"a"), *folder(L"b"), false), CFileError);
   EXPECT_EQ(readFile(at(L"b\\b.txt")), "b");
 
@@ -292,8 +274,8 @@ TEST_F(CSystemFilesTest, AFolderDoesNotMoveIntoItselfNorOverItsAncestor) {
   for (const wchar_t* name : {L"a", L"a\\sub"}) {
     ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
   }
-  writeFile(at(L"a\\top.txt"), "top");
-  writeFile(at(L"a\\sub\\inner.txt"), "inner");
+  ASSERT_TRUE(writeFile(at(L"a\\top.txt"), "top"));
+  ASSERT_TRUE(writeFile(at(L"a\\sub\\inner.txt"), "inner"));
   EXPECT_THROW(system->moveFolder(*folder(L"a\\sub"), *folder(L"a"), true), CFileError);
   EXPECT_THROW(system->moveFolder(*folder(L"a"), *folder(L"a\\sub\\deeper"), true), CFileError);
   EXPECT_THROW(system->moveFolder(*folder(L"a"), *folder(L"a"), true), CFileError);
@@ -305,7 +287,7 @@ TEST_F(CSystemFilesTest, AFolderDoesNotMoveIntoItselfNorOverItsAncestor) {
 // answers success to such a rename and keeps the old name, so the name is read back.
 TEST_F(CSystemFilesTest, ANewLetterCaseRenames) {
   ASSERT_TRUE(CreateDirectoryW(at(L"music").c_str(), nullptr));
-  writeFile(at(L"music\\song.flac"), "song");
+  ASSERT_TRUE(writeFile(at(L"music\\song.flac"), "song"));
   for (const bool overwrite : {false, true}) {
     const wchar_t* from = overwrite ? L"Music" : L"music";
     const wchar_t* to = overwrite ? L"music" : L"Music";
@@ -331,10 +313,10 @@ TEST_F(CSystemFilesTest, AMoveOverAFolderThatWillNotGoEntirelySucceeds) {
   for (const wchar_t* name : {L"a", L"b", L"b\\sub"}) {
     ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
   }
-  writeFile(at(L"a\\new.txt"), "new");
-  writeFile(at(L"b\\held.txt"), "held");
-  writeFile(at(L"b\\free.txt"), "free");
-  writeFile(at(L"b\\sub\\deeper.txt"), "deeper");
+  ASSERT_TRUE(writeFile(at(L"a\\new.txt"), "new"));
+  ASSERT_TRUE(writeFile(at(L"b\\held.txt"), "held"));
+  ASSERT_TRUE(writeFile(at(L"b\\free.txt"), "free"));
+  ASSERT_TRUE(writeFile(at(L"b\\sub\\deeper.txt"), "deeper"));
   HANDLE held = CreateFileW(at(L"b\\held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -357,12 +339,12 @@ TEST_F(CSystemFilesTest, AMoveOverAFolderThatWillNotGoEntirelySucceeds) {
 }
 
 TEST_F(CSystemFilesTest, CopyingFiles) {
-  writeFile(at(L"a.txt"), "abc");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "abc"));
   system->copyFile(*uri(L"a.txt"), *uri(L"b.txt"), false);
   EXPECT_EQ(readFile(at(L"b.txt")), "abc");
   EXPECT_THROW(system->copyFile(*uri(L"a.txt"), *uri(L"b.txt"), false), CFileError);
   P<CProgress> progress = P<CProgress>::adopt(new CProgress());
-  writeFile(at(L"a.txt"), "abcd");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "abcd"));
   system->copyFile(*uri(L"a.txt"), *uri(L"b.txt"), true, progress.get());
   EXPECT_EQ(readFile(at(L"b.txt")), "abcd");
   EXPECT_EQ(progress->calls.back(), std::make_pair(int64_t{4}, int64_t{4}));
@@ -380,7 +362,7 @@ protected:
 };
 
 TEST_F(CSystemLocalCopyTest, AFileURIIsItsOwnLocalCopy) {
-  writeFile(at(L"a.txt"), "a");
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "a"));
   const P<IURI> copy = system->copyToLocalFile(*folder(L"local"), *uri(L"a.txt"), nullptr);
   EXPECT_EQ(text(copy), text(uri(L"a.txt")));
   EXPECT_FALSE(exists(at(L"local")));
@@ -388,7 +370,7 @@ TEST_F(CSystemLocalCopyTest, AFileURIIsItsOwnLocalCopy) {
 
 TEST_F(CSystemLocalCopyTest, CopiesGetFreeNames) {
   const std::string bytes(150000, 'x');
-  writeFile(at(L"song.flac"), bytes);
+  ASSERT_TRUE(writeFile(at(L"song.flac"), bytes));
   P<CProgress> progress = P<CProgress>::adopt(new CProgress());
   const P<IURI> first = system->copyToLocalFile(*folder(L"local"), *other(L"song.flac"), progress.get());
   EXPECT_EQ(text(first), text(uri(L"local\\song.flac")));
@@ -413,7 +395,7 @@ TEST_F(CSystemLocalCopyTest, CopiesGetFreeNames) {
 
 // The folder was made, and then the name was blamed: "no file name in the folder".
 TEST_F(CSystemLocalCopyTest, AFolderURIWithoutItsSlashNamesTheFolder) {
-  writeFile(at(L"song.flac"), "song");
+  ASSERT_TRUE(writeFile(at(L"song.flac"), "song"));
   const P<IURI> copy = system->copyToLocalFile(*uri(L"local"), *other(L"song.flac"), nullptr);
   EXPECT_EQ(text(copy), text(uri(L"local\\song.flac")));
   EXPECT_EQ(readFile(at(L"local\\song.flac")), "song");
@@ -425,7 +407,7 @@ TEST_F(CSystemLocalCopyTest, ANameStaysInsideTheFolder) {
   ASSERT_TRUE(CreateDirectoryW(at(L"deep").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(at(L"deep\\local").c_str(), nullptr));
   for (const wchar_t* name : {L"..%2F..%2Fescaped.txt", L"a%3Fb#c.txt", L"100%25.txt"}) {
-    writeFile(at(name), "x");
+    ASSERT_TRUE(writeFile(at(name), "x"));
     const P<IURI> copy = system->copyToLocalFile(*folder(L"deep\\local"), *other(name), nullptr);
     ASSERT_TRUE(copy) << name;
     EXPECT_EQ(wide(copy->getName()), name);

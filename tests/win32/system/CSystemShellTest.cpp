@@ -20,6 +20,7 @@
 #include "core/registry/Services.h"
 #include "streams/uri/CURI.h"
 #include "streams/win32/IPathes.h"
+#include "tests/support/Files.h"
 #include "tests/support/StringConversions.h"
 #include "tests/support/TempFolder.h"
 #include "win32/system/CSystem.h"
@@ -30,6 +31,7 @@ namespace {
 
 using testsupport::stringOf;
 using testsupport::wide;
+using testsupport::writeFile;
 
 std::wstring text(const IURI& uri) {
   String out;
@@ -40,10 +42,6 @@ P<IURI> uriOf(const std::wstring& path) {
   return getPathes()->nativePathToURI(stringOf(path));
 }
 
-void writeFile(const std::wstring& path, const std::string& bytes) {
-  std::ofstream out(path.c_str(), std::ios::binary);
-  out << bytes;
-}
 
 // A list of COM task memory (the shell's allocator), freed with its holder.
 struct TaskMemoryFree {
@@ -92,7 +90,7 @@ protected:
     ASSERT_NE(system, nullptr);
     document = folder.path() + L"\\doc.txt";
     subfolder = folder.path() + L"\\sub";
-    writeFile(document, "text");
+    ASSERT_TRUE(writeFile(document, "text"));
     ASSERT_TRUE(CreateDirectoryW(subfolder.c_str(), nullptr));
   }
   void TearDown() override { CoUninitialize(); }
@@ -128,7 +126,7 @@ TEST_F(CSystemShellTest, ShellOpenOpensALocalDocument) {
   const std::wstring batch = place + L"\\open me.bat";
   char markPath[MAX_PATH * 2] = {};
   WideCharToMultiByte(CP_OEMCP, 0, mark.c_str(), -1, markPath, sizeof(markPath), nullptr, nullptr);
-  writeFile(batch, std::string("@echo opened> \"") + markPath + "\"\r\n");
+  ASSERT_TRUE(writeFile(batch, std::string("@echo opened> \"") + markPath + "\"\r\n"));
 
   system->shellOpen(*uriOf(batch));
 
@@ -304,7 +302,7 @@ TEST_F(CSystemShellTest, TheAssociatedProgramIsTheURIOfTheShellsAnswer) {
 TEST_F(CSystemShellTest, TheAssociatedExecutableIsTheShellsAnswerForThePath) {
   for (const wchar_t* name : {L"a.ini", L"a.wri", L"a.bat", L"a.qbvnunknown"}) {
     const std::wstring path = folder.path() + L"\\" + name;
-    writeFile(path, "x");
+    ASSERT_TRUE(writeFile(path, "x"));
     wchar_t program[MAX_PATH] = {};
     DWORD count = MAX_PATH;
     const HRESULT answer = AssocQueryStringW(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE,
@@ -403,7 +401,7 @@ TEST_F(CSystemShellTest, BindingGivesTheFolderThatTheListNames) {
   Ref<IShellFolder> folderOfSub(
       static_cast<IShellFolder*>(system->bindToFolder(sub.get(), IID_IShellFolder)));
   ASSERT_TRUE(folderOfSub);
-  writeFile(subfolder + L"\\inner.txt", "x");
+  ASSERT_TRUE(writeFile(subfolder + L"\\inner.txt", "x"));
   ITEMIDLIST* inner = nullptr;
   ASSERT_TRUE(SUCCEEDED(folderOfSub->ParseDisplayName(nullptr, nullptr,
                                                       const_cast<wchar_t*>(L"inner.txt"),
