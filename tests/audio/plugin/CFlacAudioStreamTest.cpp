@@ -8,6 +8,7 @@
 #include "audio/plugin/IHVFFileTypeSet.h"
 #include "tests/audio/plugin/PluginTestSupport.h"
 
+#include "tests/support/CommittedMemory.h"
 #include "tests/support/DecodedFlac.h"
 #include "tests/support/FlacFileMaker.h"
 #include "tests/support/TempFolder.h"
@@ -415,4 +416,23 @@ TEST_F(CFlacAudioStreamTest, AStreamOutlivesItsSource) {
   EXPECT_EQ(0u, stream.detach()->Release());
 }
 
+// A host that loops a track by Reset: each Reset logs its opening and closing in the
+// stream's media context, whose log keeps only the newest entries, so the process's
+// committed memory stays flat however often it runs.
+TEST_F(CFlacAudioStreamTest, ResetsLeaveTheCommittedMemoryFlat) {
+  const std::wstring path = write(L"a.flac", 44100, 2, 16, 4096);
+  const Bytes expected = bytesOf(decodeFlacFile(path).pcm16());
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  // Past the first few thousand the log is full and every heap has grown to its size.
+  uint64_t settled = 0;
+  for (int reset = 1; reset <= 20000; ++reset) {
+    ASSERT_EQ(S_OK, stream->Reset()) << reset;
+    if (reset == 3000) settled = testsupport::committedPrivateBytes();
+  }
+  const uint64_t last = testsupport::committedPrivateBytes();
+  // A log that kept every entry grew by some 45 MB over these 17,000 Resets.
+  EXPECT_LT(last, settled + 8 * 1024 * 1024) << settled << " bytes, then " << last;
+  EXPECT_TRUE(readToEnd(stream.get(), 9999).pcm == expected);
+}
 }  // namespace
