@@ -115,7 +115,8 @@ UINT32 skipSecond(IHVFAudioStream* stream) {
 
 class CFlacAudioStreamTest : public ::testing::Test {
 protected:
-  CFlacAudioStreamTest() : source(plugin.createSource()) {}
+  explicit CFlacAudioStreamTest(const wchar_t* dll = L"qbvnFLAC.dll")
+      : plugin(dll), source(plugin.createSource()) {}
 
   // A FLAC file of sines, written into the folder.
   std::wstring write(const std::wstring& name, const FlacFileMaker& maker,
@@ -414,6 +415,110 @@ TEST_F(CFlacAudioStreamTest, AStreamOutlivesItsSource) {
   EXPECT_EQ(0u, source.detach()->Release());
   EXPECT_TRUE(readToEnd(stream.get(), 4096).pcm == bytesOf(decodeFlacFile(path).pcm16()));
   EXPECT_EQ(0u, stream.detach()->Release());
+}
+
+// After the PCM of the frames before a failure, which a Read returns with S_OK, the next
+// Read fails and sets the flag; the data then ends, and Reset starts over.
+void expectPcmThenFailureThenEnd(IHVFAudioStream* stream, const Bytes& before) {
+  UINT64 length = 0;
+  ASSERT_EQ(S_OK, stream->GetLength(&length));
+  if (!before.empty()) {
+    EXPECT_TRUE(readSome(stream, UINT32(length)) == before);
+    EXPECT_EQ(0u, hasError(stream));
+    EXPECT_EQ(0u, isEnd(stream));
+  }
+  EXPECT_TRUE(readSome(stream, 4096, E_FAIL).empty());
+  EXPECT_EQ(1u, hasError(stream));
+  EXPECT_TRUE(readSome(stream, 4096).empty());
+  EXPECT_EQ(1u, isEnd(stream));
+  EXPECT_EQ(1u, hasError(stream));
+
+  ASSERT_EQ(S_OK, stream->Reset());
+  EXPECT_EQ(0u, hasError(stream));
+  const ReadOutcome again = readToEnd(stream, 9999);
+  EXPECT_TRUE(again.pcm == before);
+  EXPECT_EQ(1, again.failures);
+  EXPECT_EQ(1u, hasError(stream));
+  EXPECT_EQ(1u, isEnd(stream));
+}
+
+// A file cut where a frame begins, or where the frames begin, has fewer samples than its
+// stream information announces: libFLAC meets no damage, but the end is a failure.
+TEST_F(CFlacAudioStreamTest, AFileCutBetweenFramesFailsAfterThePcmBeforeTheCut) {
+  for (size_t frame : {size_t(0), size_t(12)}) {
+    SCOPED_TRACE(frame);
+    FlacLayout layout;
+    const std::wstring path = write(L"a.flac", FlacFileMaker(44100, 2, 16, 20 * 4096), &layout);
+    testsupport::truncateFile(path, layout.frameStarts[frame]);
+    const Bytes before = bytesOf(decodeFlacFile(path).pcm16());
+    ASSERT_EQ(frame * 4096 * 4, before.size());
+
+    const Ref<IHVFAudioStream> stream = open(path);
+    ASSERT_TRUE(stream);
+    UINT64 length = 0;
+    ASSERT_EQ(S_OK, stream->GetLength(&length));
+    EXPECT_EQ(20u * 4096 * 4, length);
+    expectPcmThenFailureThenEnd(stream.get(), before);
+  }
+}
+
+// Damage inside a frame: the Read that meets it returns what came before with S_OK, the
+// next one fails, and reading goes on after it.
+TEST_F(CFlacAudioStreamTest, TheReadThatMeetsDamageReturnsThePcmBeforeIt) {
+  FlacLayout layout;
+  const std::wstring path = write(L"a.flac", FlacFileMaker(44100, 2, 16, 20 * 4096), &layout);
+  testsupport::damageFile(path, layout.frameStarts[8] + 200, 32);
+  const Bytes all = bytesOf(decodeFlacFile(path).pcm16());
+
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  const Bytes first = readSome(stream.get(), UINT32(all.size()));
+  EXPECT_GE(first.size(), 8u * 4096 * 4);
+  EXPECT_LT(first.size(), all.size());
+  EXPECT_TRUE(first == slice(all, 0, first.size()));
+  EXPECT_EQ(0u, hasError(stream.get()));
+  EXPECT_TRUE(readSome(stream.get(), 4096, E_FAIL).empty());
+  EXPECT_EQ(1u, hasError(stream.get()));
+  const ReadOutcome rest = readToEnd(stream.get(), 16384);
+  EXPECT_EQ(0, rest.failures);
+  EXPECT_TRUE(rest.pcm == slice(all, first.size(), all.size() - first.size()));
+}
+
+// The plug-in built with a way to make the reads of a file fail from an offset on (the
+// DLL has a stream manager of its own, which only its own code reaches).
+class CFlacAudioStreamReadFaultTest : public CFlacAudioStreamTest {
+protected:
+  CFlacAudioStreamReadFaultTest() : CFlacAudioStreamTest(L"qbvnFLAC_read_faults.dll") {}
+
+  void failReadsFrom(const std::wstring& path, uint64_t offset) {
+    plugin.function<void (*)(const wchar_t*, uint64_t)>("failReadsFrom")(path.c_str(), offset);
+  }
+};
+
+// A lost share or a bad sector in the middle of the file: the frames read before it are
+// delivered, then the Read that meets the failure fails with the flag set, as for damage.
+TEST_F(CFlacAudioStreamReadFaultTest, AReadErrorInTheMiddleFailsAfterThePcmBeforeIt) {
+  FlacLayout layout;
+  const std::wstring path = write(L"a.flac", FlacFileMaker(44100, 2, 16, 20 * 4096), &layout);
+  const std::wstring other = write(L"b.flac", 44100, 2, 16, 4096);
+  const Bytes all = bytesOf(decodeFlacFile(path).pcm16());
+  failReadsFrom(path, layout.frameStarts[10] + 500);
+
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  expectPcmThenFailureThenEnd(stream.get(), slice(all, 0, 10 * 4096 * 4));
+
+  // Only that file fails.
+  const Ref<IHVFAudioStream> fine = open(other);
+  ASSERT_TRUE(fine);
+  EXPECT_TRUE(readToEnd(fine.get(), 9999).pcm == bytesOf(decodeFlacFile(other).pcm16()));
+  EXPECT_EQ(0u, hasError(fine.get()));
+
+  // Failing in the metadata, the file does not open.
+  failReadsFrom(path, 20);
+  Ref<IHVFAudioStream> none;
+  EXPECT_EQ(E_FAIL, source->OpenStream(fileUri(path).c_str(), none.out()));
+  EXPECT_FALSE(none);
 }
 
 // A host that loops a track by Reset: each Reset logs its opening and closing in the
