@@ -17,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -539,5 +541,159 @@ TEST_F(CFlacAudioStreamTest, ResetsLeaveTheCommittedMemoryFlat) {
   // A log that kept every entry grew by some 45 MB over these 17,000 Resets.
   EXPECT_LT(last, settled + 8 * 1024 * 1024) << settled << " bytes, then " << last;
   EXPECT_TRUE(readToEnd(stream.get(), 9999).pcm == expected);
+}
+// The signal of the format table's files: a tone per channel (220 Hz, 330 Hz, ...), low
+// enough for every rate down to 1,000 Hz, at 80% of full scale.
+double toneAt(double seconds, uint32_t channel) {
+  const double pi = 3.14159265358979323846;
+  return 0.8 * std::sin(2 * pi * 110.0 * (channel + 2) * seconds + 0.7 * channel);
+}
+
+std::vector<int32_t> toneSamples(uint32_t rate, uint32_t channels, uint32_t bits,
+                                 uint64_t frames) {
+  const double highest = std::ldexp(1.0, int(bits) - 1) - 1;
+  std::vector<int32_t> samples;
+  samples.reserve(frames * channels);
+  for (uint64_t i = 0; i < frames; ++i)
+    for (uint32_t c = 0; c < channels; ++c)
+      samples.push_back(int32_t(std::lround(highest * toneAt(double(i) / rate, c))));
+  return samples;
+}
+
+std::vector<int16_t> samplesOf(const Bytes& pcm) {
+  std::vector<int16_t> samples(pcm.size() / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+  return samples;
+}
+
+// Every kind of file the host may meet, through the real DLL, against libFLAC's own decode
+// of it: bit for bit where the plug-in converts nothing (44,100 Hz, 9 to 16 bits, two
+// channels or more of which the first two are kept), within the resampler's tolerance
+// where it converts the rate, the sample size or mono to stereo. The rows at 1,000,
+// 11,025 and 22,050 Hz with long frames make the converter give more than one call's
+// output from every frame.
+TEST_F(CFlacAudioStreamTest, EveryFormatIsDeliveredAsLibFlacDecodesIt) {
+  struct Case {
+    uint32_t rate, channels, bits;
+    double seconds;
+    uint32_t blockSize;  // 0: the encoder's 4,096
+  };
+  const Case cases[] = {
+      // Channels.
+      {44100, 3, 16, 2, 0}, {44100, 4, 16, 2, 0}, {44100, 5, 16, 2, 0}, {44100, 6, 16, 2, 0},
+      {44100, 7, 16, 2, 0}, {44100, 8, 16, 2, 0}, {44100, 1, 16, 2, 0},
+      // Sample sizes.
+      {44100, 2, 8, 2, 0}, {44100, 2, 12, 2, 0}, {44100, 2, 20, 2, 0}, {44100, 2, 24, 2, 0},
+      {44100, 2, 32, 2, 0},
+      // Rates.
+      {8000, 2, 16, 2, 0}, {11025, 2, 16, 2, 0}, {16000, 1, 16, 2, 0}, {22050, 2, 16, 2, 0},
+      {32000, 2, 16, 2, 0}, {48000, 2, 16, 2, 0}, {88200, 2, 16, 2, 0}, {96000, 2, 24, 2, 0},
+      {192000, 2, 24, 2, 0}, {384000, 2, 16, 2, 0}, {655350, 2, 16, 2, 0},
+      // Low rates and long frames.
+      {22050, 2, 16, 10, 65535}, {11025, 1, 16, 10, 32768}, {1000, 2, 16, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels, " +
+                 std::to_string(c.bits) + " bits, blocks of " + std::to_string(c.blockSize));
+    const uint64_t frames = uint64_t(c.seconds * c.rate);
+    FlacFileMaker maker(c.rate, c.channels, c.bits, 0);
+    maker.withSamples(toneSamples(c.rate, c.channels, c.bits, frames));
+    if (c.blockSize) maker.withBlockSize(c.blockSize);
+    const std::wstring path = write(L"a.flac", maker);
+    const testsupport::DecodedFlac reference = decodeFlacFile(path);
+    ASSERT_TRUE(reference.errors.empty());
+    ASSERT_EQ(maker.samples(), reference.samples);
+
+    const Ref<IHVFAudioStream> stream = open(path);
+    ASSERT_TRUE(stream);
+    UINT64 milliseconds = 0, length = 0;
+    ASSERT_EQ(S_OK, stream->GetDurationMs(&milliseconds));
+    EXPECT_EQ(uint64_t(c.seconds * 1000), milliseconds);
+    ASSERT_EQ(S_OK, stream->GetLength(&length));
+    EXPECT_EQ(uint64_t(c.seconds * kSecond), length);
+    const ReadOutcome outcome = readToEnd(stream.get(), 65536);
+    EXPECT_EQ(0, outcome.failures);
+    EXPECT_EQ(0u, hasError(stream.get()));
+    EXPECT_EQ(1u, isEnd(stream.get()));
+    const std::vector<int16_t> got = samplesOf(outcome.pcm);
+
+    const bool converted = c.rate != 44100 || c.bits <= 8 || c.bits > 16 || c.channels == 1;
+    if (!converted) {
+      const std::vector<int16_t> all = reference.pcm16();
+      std::vector<int16_t> front;
+      for (size_t i = 0; i < all.size(); i += c.channels)
+        front.insert(front.end(), {all[i], all[i + 1]});
+      EXPECT_TRUE(got == front);
+      continue;
+    }
+    // Converted: the whole length but the few frames that the resampler's filter holds
+    // at the edges (more at low rates, where each input sample spans many output ones),
+    // and the file's first two channels as the tones at 44,100 Hz, at the file's own
+    // full scale, within 0.2% and the file's quantisation.
+    const double edge = 256 + 32 * 44100.0 / c.rate;
+    EXPECT_NEAR(double(length / 4), double(got.size() / 2), edge);
+    const size_t outFrames = got.size() / 2;
+    const double scale =
+        (std::ldexp(1.0, int(c.bits) - 1) - 1) * std::ldexp(1.0, 16 - int(c.bits));
+    const double tolerance = 0.002 + std::ldexp(1.0, 1 - int(std::min(c.bits, 16u)));
+    for (uint32_t channel = 0; channel < 2; ++channel) {
+      SCOPED_TRACE("channel " + std::to_string(channel));
+      const uint32_t from = c.channels == 1 ? 0 : channel;
+      double error = 0, signal = 0;
+      size_t counted = 0;
+      for (size_t i = size_t(edge); i + size_t(edge) < outFrames; ++i) {
+        const double want = scale * toneAt(double(i) / 44100, from);
+        const double diff = got[2 * i + channel] - want;
+        error += diff * diff;
+        signal += want * want;
+        ++counted;
+      }
+      ASSERT_GT(counted, 44100u);
+      EXPECT_LT(std::sqrt(error / signal), tolerance);
+    }
+  }
+}
+
+// Streams read at once on several threads give the bytes that each gives alone.
+TEST_F(CFlacAudioStreamTest, StreamsReadOnSeveralThreadsAtOnceGiveTheBytesOfOneAlone) {
+  struct File {
+    uint32_t rate, channels, bits;
+  };
+  const File files[] = {{44100, 2, 16}, {48000, 2, 16}, {22050, 1, 8}, {96000, 6, 24}};
+  std::vector<std::wstring> paths;
+  std::vector<Bytes> alone;
+  for (const File& f : files) {
+    paths.push_back(write(L"f" + std::to_wstring(paths.size()) + L".flac", f.rate, f.channels,
+                          f.bits, 3 * f.rate));
+    const Ref<IHVFAudioStream> stream = open(paths.back());
+    ASSERT_TRUE(stream);
+    alone.push_back(readToEnd(stream.get(), 10000).pcm);
+    ASSERT_GT(alone.back().size(), 2 * kSecond);
+  }
+
+  // Each thread opens its own stream on the one audio source and reads it to the end.
+  constexpr size_t kThreads = 8;
+  std::vector<Bytes> together(kThreads);
+  std::vector<HRESULT> opened(kThreads, E_UNEXPECTED);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      Ref<IHVFAudioStream> stream;
+      opened[t] = source->OpenStream(fileUri(paths[t % paths.size()]).c_str(), stream.out());
+      if (opened[t] != S_OK) return;
+      // Pieces of different sizes on each thread.
+      const UINT32 piece = UINT32(4096 + 1000 * t);
+      Bytes buffer(piece);
+      for (int reads = 0; reads < 100000; ++reads) {
+        UINT32 got = 0, format[HVF_FORMAT_FIELDS] = {};
+        if (stream->Read(buffer.data(), piece, &got, format) != S_OK || got == 0) return;
+        together[t].insert(together[t].end(), buffer.begin(), buffer.begin() + got);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(S_OK, opened[t]) << t;
+    EXPECT_TRUE(together[t] == alone[t % paths.size()]) << t;
+  }
 }
 }  // namespace
