@@ -60,7 +60,8 @@ private:
   int64_t failFrom;
 };
 
-// The disk factory, but for the seekable input streams of one file, which fail.
+// The disk factory, but for the seekable input streams of one file, which fail (the open
+// form, written once in the base, asks this try form).
 class CFailingReadsFactory : public ovra::win32::CDiskStreamFactory {
 public:
   CFailingReadsFactory(const String& uriText, int64_t failFrom)
@@ -69,9 +70,6 @@ public:
   P<ovra::ISeekableInStream> tryOpenSeekableInStream(const ovra::IURI& uri,
                                                      int32_t share) override {
     return failing(CDiskStreamFactory::tryOpenSeekableInStream(uri, share), uri);
-  }
-  P<ovra::ISeekableInStream> openSeekableInStream(const ovra::IURI& uri, int32_t share) override {
-    return failing(CDiskStreamFactory::openSeekableInStream(uri, share), uri);
   }
 
 private:
