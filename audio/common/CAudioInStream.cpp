@@ -59,8 +59,22 @@ int32_t CAudioInStream::read(void* data, int32_t count) {
 }
 
 int32_t CAudioInStream::readLax(void* data, int32_t count) {
+  if (pendingError) {
+    std::exception_ptr error = pendingError;
+    pendingError = nullptr;
+    std::rethrow_exception(error);
+  }
   while (buffer->getSize() < static_cast<int64_t>(count) && !source->isEOF()) {
-    P<audio::IAudioChunk> chunk = source->getNextAudioChunk();
+    P<audio::IAudioChunk> chunk;
+    try {
+      chunk = source->getNextAudioChunk();
+    } catch (...) {
+      // The audio decoded before the error is handed out first, so that a caller who
+      // stops at the first failure has all of it.
+      if (buffer->getSize() == 0) throw;
+      pendingError = std::current_exception();
+      break;
+    }
     if (chunk) {
       buffer->appendBlock(chunk->getMemoryBlock());
     } else if (!source->isEOF()) {
@@ -97,7 +111,7 @@ int32_t CAudioInStream::skipSome(int32_t count) {
 }
 
 bool CAudioInStream::isEOF() const {
-  return buffer->getSize() == 0 && source->isEOF();
+  return buffer->getSize() == 0 && !pendingError && source->isEOF();
 }
 
 }  // namespace tvx2::common

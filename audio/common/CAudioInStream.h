@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "audio/common/IAudioSource.h"
 #include "audio/ITVXContextAudio.h"
@@ -44,8 +45,9 @@ class CAudioInStream : public ovra::CObject, public virtual ovra::IInStream {
   int32_t read(void* data, int32_t count) override;
   // Up to `count` bytes, fewer only at the end of the audio (or when the source, not at
   // its end, gives no chunk: logged as an error); a count that is not positive reads
-  // nothing. The source's errors (CTVXError, CTVXEOFError) pass on, and what was queued
-  // before stays for the next read.
+  // nothing. An error of the source (CTVXError, CTVXEOFError, or any other it raises)
+  // comes after the audio decoded before it: a read that meets it with bytes queued
+  // returns those, and the next read throws it; with nothing queued it throws at once.
   int32_t readLax(void* data, int32_t count) override;
   int32_t readSome(void* data, int32_t count) override;
   // All three as skipLax.
@@ -53,7 +55,8 @@ class CAudioInStream : public ovra::CObject, public virtual ovra::IInStream {
   // Reads up to `count` bytes into a scratch block and drops them; the errors of readLax.
   int32_t skipLax(int32_t count) override;
   int32_t skipSome(int32_t count) override;
-  // True when no byte is queued and the source is at its end.
+  // True when no byte is queued, no error of the source waits to be raised and the
+  // source is at its end.
   bool isEOF() const override;
 
  private:
@@ -61,6 +64,8 @@ class CAudioInStream : public ovra::CObject, public virtual ovra::IInStream {
   ovra::P<ovra::CBufferedIOStream> buffer;
   ovra::P<audio::ITVXContextAudio> context;
   int64_t position;
+  // An error of the source met while bytes were queued, raised by the next read.
+  std::exception_ptr pendingError;
 };
 
 }  // namespace tvx2::common

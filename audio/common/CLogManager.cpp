@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
+
 #include "core/errors/CException.h"
 #include "core/registry/Services.h"
 #include "core/sync/CMutexLock.h"
@@ -35,7 +37,9 @@ const char* utf8(const ovra::String& utf8Text) {
 }  // namespace
 
 CLogManager::CLogManager(const ovra::String& name)
-    : threshold(kLogInfo), root(new TiXmlElement(utf8(ovra::toUTF8String(name)))) {
+    : threshold(kLogInfo),
+      root(new TiXmlElement(utf8(ovra::toUTF8String(name)))),
+      keptBytes(0) {
   ovra::initMutex(mutex);
 }
 
@@ -67,13 +71,25 @@ void CLogManager::logElement(int32_t level, const TiXmlElement& element) {
   ovra::String time;
   ovra::P<ovra::ITimeManager> clock = ovra::getTimeManager();
   clock->formatDateTime(time, clock->getTimeUs());
+  const ovra::String timeText = ovra::toUTF8String(time);
   TiXmlElement entry("logentry");
   entry.SetAttribute("level", levelName(level));
-  entry.SetAttribute("time", utf8(ovra::toUTF8String(time)));
+  entry.SetAttribute("time", utf8(timeText));
   entry.InsertEndChild(*copy);
+  // What the entry adds to the printed log, but for the indent of the element's lines.
+  const size_t bytes = printer.Size() + std::strlen(levelName(level)) +
+                       static_cast<size_t>(timeText->byteLength()) +
+                       sizeof("\t<logentry level=\"\" time=\"\">\n\t</logentry>\n");
 
   ovra::CMutexLock locked(mutex);
   root->InsertEndChild(entry);
+  entryBytes.push_back(bytes);
+  keptBytes += bytes;
+  while (entryBytes.size() > 1 && (entryBytes.size() > kMaxEntries || keptBytes > kMaxBytes)) {
+    root->RemoveChild(root->FirstChild());
+    keptBytes -= entryBytes.front();
+    entryBytes.pop_front();
+  }
 }
 
 void CLogManager::logText(int32_t level, const ovra::String& text) {
@@ -124,6 +140,8 @@ void CLogManager::getLog(ovra::String& out) {
 void CLogManager::clear() {
   ovra::CMutexLock locked(mutex);
   root->Clear();
+  entryBytes.clear();
+  keptBytes = 0;
 }
 
 }  // namespace tvx2::common

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "audio/common/ILogManager.h"
@@ -14,11 +16,18 @@ namespace tvx2::common {
 // The log over TinyXML. Entries go under a root element named after the log, each a
 // "logentry" element with the attributes "level" (the level's name) and "time" (the
 // current UTC time in the user's short date and time formats, to the minute) around
-// a copy of the logged element. Texts are kept as UTF-8, and read back as such.
+// a copy of the logged element. Texts are kept as UTF-8, and read back as such. The log
+// keeps the newest entries only, at most kMaxEntries of them and kMaxBytes of their
+// printed text, so that a long-lived context (a host that restarts a stream again and
+// again) does not grow without end: an entry that goes past either bound drops the
+// oldest ones. The newest entry is always kept, however large.
 //
 //   P<ILogManager> log = CLogManager::create(ovra::String("log"));
 class CLogManager : public ovra::CObject, public virtual ILogManager {
 public:
+  static constexpr size_t kMaxEntries = 1000;
+  static constexpr size_t kMaxBytes = 256 * 1024;
+
   explicit CLogManager(const ovra::String& name);
   static ovra::P<CLogManager> create(const ovra::String& name);
   ~CLogManager() override;
@@ -35,6 +44,9 @@ public:
 private:
   std::atomic<int32_t> threshold;
   std::unique_ptr<TiXmlElement> root;
+  // The printed size of each entry under the root, oldest first, and their sum.
+  std::deque<size_t> entryBytes;
+  size_t keptBytes;
   ovra::P<ovra::IMutex> mutex;
 };
 

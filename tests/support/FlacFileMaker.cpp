@@ -1,5 +1,6 @@
 #include "tests/support/FlacFileMaker.h"
 
+#include <FLAC/format.h>
 #include <FLAC/stream_encoder.h>
 #include <windows.h>
 
@@ -17,8 +18,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint64_t kBlockFrames = 4096;
 
-int32_t lowest(uint32_t bits) { return -(int32_t(1) << (bits - 1)); }
-int32_t highest(uint32_t bits) { return (int32_t(1) << (bits - 1)) - 1; }
+int64_t lowest(uint32_t bits) { return -(int64_t(1) << (bits - 1)); }
+int64_t highest(uint32_t bits) { return (int64_t(1) << (bits - 1)) - 1; }
 
 struct Encoder {
   void operator()(FLAC__StreamEncoder* encoder) const { FLAC__stream_encoder_delete(encoder); }
@@ -105,8 +106,8 @@ FlacFileMaker::FlacFileMaker(uint32_t sampleRate, uint32_t channels, uint32_t bi
     : sampleRate(sampleRate), channels(channels), bitsPerSample(bitsPerSample), frames(frames) {
   if (sampleRate == 0) throw std::invalid_argument("sample rate 0");
   if (channels < 1 || channels > 8) throw std::invalid_argument("channels outside 1..8");
-  if (bitsPerSample < 4 || bitsPerSample > 24)
-    throw std::invalid_argument("bits per sample outside 4..24");
+  if (bitsPerSample < 4 || bitsPerSample > 32)
+    throw std::invalid_argument("bits per sample outside 4..32");
 }
 
 FlacFileMaker& FlacFileMaker::withSamples(std::vector<int32_t> interleaved) {
@@ -135,7 +136,7 @@ int32_t FlacFileMaker::sine(uint64_t i, uint32_t channel, uint32_t sampleRate,
   // 440 Hz, 660 Hz, 880 Hz, ... at 80% of full scale, each channel a little later in phase.
   const double hertz = 220.0 * (channel + 2);
   const double phase = 0.7 * channel;
-  const double amplitude = std::max(1.0, std::floor(0.8 * highest(bitsPerSample)));
+  const double amplitude = std::max(1.0, std::floor(0.8 * double(highest(bitsPerSample))));
   // Every tone has whole periods in a second: dropping whole seconds keeps long files exact.
   const double t = double(i % sampleRate) / sampleRate;
   return int32_t(std::lround(amplitude * std::sin(2 * kPi * hertz * t + phase)));
@@ -161,8 +162,10 @@ FlacLayout FlacFileMaker::write(const std::wstring& path) const {
   if (!encoder) throw std::runtime_error("FLAC encoder: cannot make one");
   FLAC__StreamEncoder* e = encoder.get();
 
-  // The subset of the format that every decoder must play knows only these widths.
-  const bool subset = bitsPerSample % 4 == 0 && bitsPerSample >= 8;
+  // The subset of the format that every decoder must play knows only these widths, and
+  // frames of at most 4,608 samples (16,384 above 48 kHz).
+  const bool subset = bitsPerSample % 4 == 0 && bitsPerSample >= 8 && bitsPerSample <= 24 &&
+                      (blockSize == 0 || FLAC__format_blocksize_is_subset(blockSize, sampleRate));
   check(FLAC__stream_encoder_set_verify(e, true) &&
             FLAC__stream_encoder_set_streamable_subset(e, subset) &&
             FLAC__stream_encoder_set_channels(e, channels) &&

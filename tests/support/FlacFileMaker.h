@@ -13,7 +13,7 @@ struct FlacLayout {
   std::vector<uint64_t> frameStarts;  // offset of each audio frame, in file order
 };
 
-// Writes FLAC files with libFLAC's stream encoder: any rate, 1 to 8 channels, 4 to 24 bits
+// Writes FLAC files with libFLAC's stream encoder: any rate, 1 to 8 channels, 4 to 32 bits
 // per sample, a sine per channel (each with its own frequency and phase) or samples of
 // the caller's.
 //
@@ -23,7 +23,7 @@ struct FlacLayout {
 class FlacFileMaker {
 public:
   // Throws std::invalid_argument for a zero rate, channels outside 1..8 or bits outside
-  // 4..24.
+  // 4..32.
   FlacFileMaker(uint32_t sampleRate, uint32_t channels, uint32_t bitsPerSample, uint64_t frames);
 
   // Writes these interleaved samples in place of the sines; their count sets the number
@@ -36,7 +36,8 @@ public:
   FlacFileMaker& withoutTotalSamples();
 
   // Frames of this many samples per channel in place of the encoder's default (4096);
-  // small blocks make many frames.
+  // small blocks make many frames. Blocks longer than the subset allows (4,608 samples,
+  // 16,384 above 48 kHz), up to 65,535, make a file outside the subset.
   FlacFileMaker& withBlockSize(uint32_t samplesPerFrame);
 
   // Writes the file, replacing one that exists. Throws std::runtime_error when the file

@@ -162,13 +162,42 @@ TEST_F(FlacFileMakerTest, DamageInTheMiddleIsReportedAndTheFramesAroundItSurvive
   EXPECT_FALSE(std::equal(all.begin(), all.end(), flac.samples.begin()));
 }
 
+// Outside the subset: 32-bit samples, the highest rate of the subset, and frames longer
+// than it allows.
+TEST_F(FlacFileMakerTest, WritesFilesOutsideTheSubset) {
+  struct Case {
+    uint32_t rate, channels, bits, blockSize;
+    uint64_t frames;
+    size_t frameCount;
+  };
+  const Case cases[] = {
+      {44100, 2, 32, 0, 10000, 3},
+      {655350, 2, 16, 0, 10000, 3},
+      {22050, 2, 16, 65535, 140000, 3},
+      {11025, 1, 16, 32768, 70000, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.bits << " bits, blocks of "
+                                    << c.blockSize);
+    FlacFileMaker maker(c.rate, c.channels, c.bits, c.frames);
+    if (c.blockSize) maker.withBlockSize(c.blockSize);
+    EXPECT_EQ(c.frameCount, maker.write(path).frameStarts.size());
+    const DecodedFlac flac = decodeFlacFile(path);
+    EXPECT_EQ(c.rate, flac.sampleRate);
+    EXPECT_EQ(c.bits, flac.bitsPerSample);
+    EXPECT_EQ(maker.samples(), flac.samples);
+    EXPECT_TRUE(flac.errors.empty());
+    EXPECT_TRUE(flac.md5Matches);
+  }
+}
+
 TEST_F(FlacFileMakerTest, RefusesWhatItCannotWrite) {
   const std::vector<std::function<void()>> refused = {
       [] { FlacFileMaker(0, 2, 16, 1); },
       [] { FlacFileMaker(44100, 0, 16, 1); },
       [] { FlacFileMaker(44100, 9, 16, 1); },
       [] { FlacFileMaker(44100, 2, 3, 1); },
-      [] { FlacFileMaker(44100, 2, 25, 1); },
+      [] { FlacFileMaker(44100, 2, 33, 1); },
       [] {
         FlacFileMaker(44100, 2, 16, 1).withSamples({1, 2, 3});
       },
@@ -203,6 +232,7 @@ TEST(DecodedFlacTest, Pcm16ShiftsEveryWidthToSixteenBits) {
       {16, {-32768, 32767, 0}, {-32768, 32767, 0}},
       {20, {-524288, 524287, -1}, {-32768, 32767, -1}},
       {24, {-8388608, 8388607, 255}, {-32768, 32767, 0}},
+      {32, {INT32_MIN, INT32_MAX, 65535}, {-32768, 32767, 0}},
   };
   for (const Case& c : cases) {
     DecodedFlac flac;

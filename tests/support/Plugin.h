@@ -18,19 +18,28 @@
 //   host::Ref<IHVFAudioSource> source(plugin.createSource());
 namespace testsupport {
 
-// The plug-in, loaded for the life of the object.
+// The plug-in, loaded for the life of the object: qbvnFLAC.dll, or another build of it
+// beside the test program.
 class Plugin {
 public:
-  Plugin() : library(besideTestProgram(L"qbvnFLAC.dll")) {}
+  explicit Plugin(const wchar_t* dll = L"qbvnFLAC.dll")
+      : dll(dll), library(besideTestProgram(dll)) {}
 
-  HMODULE module() const { return GetModuleHandleW(L"qbvnFLAC.dll"); }
+  HMODULE module() const { return GetModuleHandleW(dll); }
 
   // A new audio source through the export.
   IHVFAudioSource* createSource() const {
     return library.function<HVFCreateAudioSourceFn>(HVF_CREATE_AUDIO_SOURCE_EXPORT)();
   }
 
+  // Another export of the DLL.
+  template <class F>
+  F function(const char* name) const {
+    return library.function<F>(name);
+  }
+
 private:
+  const wchar_t* dll;
   TestLibrary library;
 };
 

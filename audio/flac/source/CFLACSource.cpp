@@ -126,11 +126,16 @@ struct CFLACSource::Callbacks {
       *bytes = static_cast<size_t>(n);
       return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     } catch (const ovra::CException& error) {
-      // The data ends where the file can no longer be read.
+      // libFLAC stops here; the failure is raised once the frames decoded before it are
+      // handed out.
       try {
         ovra::CStringFormat format{String("CFLACSource: trying to read (%s)")};
         format.doString(error.getDescription());
         source.log(ILogManager::kLogInfo, format.getString());
+        ovra::CStringFormat failure{String("CFLACSource - read failed (%s) in %s")};
+        failure.doString(error.getDescription());
+        failure.doString(source.uri->toASCIIString());
+        source.readFailure = failure.getString();
       } catch (...) {
         source.callbackError = std::current_exception();
       }
@@ -208,6 +213,7 @@ struct CFLACSource::Callbacks {
     source.streamChannels = info.channels;
     source.streamBitsPerSample = info.bits_per_sample;
     const int64_t totalSamples = static_cast<int64_t>(info.total_samples);
+    source.totalSamples = std::max<int64_t>(totalSamples, 0);
     if (totalSamples <= 0) {
       try {
         source.log(ILogManager::kLogError,
@@ -246,10 +252,12 @@ CFLACSource::CFLACSource(audio::ITVXContextAudio* context, const String& name,
       name(name),
       duration(-1.0),
       startOffset(0.0),
+      totalSamples(0),
       decodedSamples(0),
       decoder(nullptr),
       decoderErrorPending(false),
       decoderErrorStatus(0),
+      endTold(false),
       openFlag(false),
       lock(ovra::createMutex()) {}
 
@@ -330,6 +338,8 @@ void CFLACSource::close() {
   }
   decoderErrorPending = false;
   callbackError = nullptr;
+  readFailure = String();
+  endTold = false;
   if (inputStream) {
     // Closing raises nothing: a file that fails to close is let go all the same.
     try {
@@ -375,7 +385,10 @@ int32_t CFLACSource::getPriority() const {
 bool CFLACSource::isEOF() const {
   if (nextFrame < readyFrames.size()) return false;
   const int32_t state = decoderState();
-  return state < 0 || state >= FLAC__STREAM_DECODER_END_OF_STREAM;
+  if (state < 0) return true;
+  if (state < FLAC__STREAM_DECODER_END_OF_STREAM) return false;
+  // The end is told only after the errors that came with it.
+  return !decoderErrorPending && !endOfDataFailure();
 }
 
 void CFLACSource::setStartOffset(double seconds) {
@@ -410,7 +423,10 @@ P<audio::IAudioChunk> CFLACSource::getNextAudioChunk() {
     // An error that came with the end (a stream cut inside a frame) is raised before the
     // end is told.
     checkDecoderError();
-    if (decoderState() >= FLAC__STREAM_DECODER_END_OF_STREAM) return nullptr;
+    if (decoderState() >= FLAC__STREAM_DECODER_END_OF_STREAM) {
+      checkEndOfData();
+      return nullptr;
+    }
     const bool decoded = FLAC__stream_decoder_process_single(flacOf(decoder));
     rethrowCallbackError();
     if (!decoded) checkDecoderError();
@@ -461,7 +477,29 @@ void CFLACSource::rethrowCallbackError() {
   if (!callbackError) return;
   std::exception_ptr error = callbackError;
   callbackError = nullptr;
+  // A callback's error that stopped the decoder is what ended the data.
+  if (decoderState() >= FLAC__STREAM_DECODER_END_OF_STREAM) endTold = true;
   std::rethrow_exception(error);
+}
+
+bool CFLACSource::endOfDataFailure() const {
+  return !endTold && (!readFailure->isEmpty() || decodedSamples < totalSamples);
+}
+
+void CFLACSource::checkEndOfData() {
+  if (!endOfDataFailure()) return;
+  endTold = true;
+  if (!readFailure->isEmpty()) {
+    const String failure = readFailure;
+    readFailure = String();
+    throw common::CTVXError(failure);
+  }
+  // A file cut between frames decodes without an error from libFLAC.
+  ovra::CStringFormat format{String("CFLACSource - stream ends after %d of %d samples in %s")};
+  format.doInt(decodedSamples, true);
+  format.doInt(totalSamples, true);
+  format.doString(uri->toASCIIString());
+  throw common::CTVXError(format.getString());
 }
 
 String CFLACSource::takeDecoderError() {

@@ -59,8 +59,8 @@ class CFLACSource : public ovra::CObject, public virtual common::IAudioSource {
   double getDuration() const override;
   // Always 100.
   int32_t getPriority() const override;
-  // True when no decoded frame waits and libFLAC can give no more (or there is no
-  // decoder).
+  // True when no decoded frame waits, libFLAC can give no more and no error that came
+  // with the end waits to be raised (or when there is no decoder).
   bool isEOF() const override;
   void setStartOffset(double seconds) override;
   double getStartOffset() const override;
@@ -77,7 +77,11 @@ class CFLACSource : public ovra::CObject, public virtual common::IAudioSource {
   // Throws CTVXEOFError "CFLACSource::getNextAudioChunk()" when called at the end,
   // CTVXError "CFLACSource - <status> (<n>) in <uri>" once for each error that libFLAC
   // reported (decoding goes on at the next call), the converter's CError, and an error
-  // raised inside libFLAC's callbacks as it was.
+  // raised inside libFLAC's callbacks as it was. Where the data ends early, after the
+  // frames decoded before: CTVXError "CFLACSource - read failed (<error>) in <uri>" once
+  // when a read of the file failed, else "CFLACSource - stream ends after <n> of
+  // <total> samples in <uri>" once when the stream holds fewer samples than its stream
+  // information says; then the end.
   ovra::P<audio::IAudioChunk> getNextAudioChunk() override;
   // The requested format: every chunk is delivered in it.
   int32_t getSampleRate() const override;
@@ -105,6 +109,11 @@ class CFLACSource : public ovra::CObject, public virtual common::IAudioSource {
   void checkDecoderError();
   // Throws, once, what a callback caught.
   void rethrowCallbackError();
+  // Whether the data, at its end, ended early and that is still to be told.
+  bool endOfDataFailure() const;
+  // At the decoder's end: throws, once, the CTVXError of a failed read or of a stream
+  // shorter than its stream information says.
+  void checkEndOfData();
   // The text of a pending decoder error; clears it.
   ovra::String takeDecoderError();
   // The message with the URI's text in place of its "%s".
@@ -136,6 +145,8 @@ class CFLACSource : public ovra::CObject, public virtual common::IAudioSource {
   ovra::P<samplerateconverter::CSampleRateConverter> converter;
   double duration;
   double startOffset;
+  // The samples per channel that the stream information announces; 0 while unknown.
+  int64_t totalSamples;
   int64_t decodedSamples;
   // libFLAC's FLAC__StreamDecoder, whose header stays in the source file; null while
   // closed.
@@ -145,6 +156,11 @@ class CFLACSource : public ovra::CObject, public virtual common::IAudioSource {
   // What a callback caught, to be raised once libFLAC has returned: nothing may unwind
   // through its C frames.
   std::exception_ptr callbackError;
+  // The error of a read that failed, raised once the frames before it are handed out;
+  // empty while there is none.
+  ovra::String readFailure;
+  // The end of the data was met and what ended it, if anything, was raised.
+  bool endTold;
   bool openFlag;
   ovra::P<ovra::IMutex> lock;
 };

@@ -265,17 +265,46 @@ TEST_F(CAudioInStreamTest, ANullChunkBeforeTheEndIsLoggedAndEndsTheRead) {
   EXPECT_EQ(read(*stream, 20000), pattern(16384, 16384));
 }
 
-TEST_F(CAudioInStreamTest, TheSourcesErrorsPassAndWhatWasQueuedStays) {
+// The audio decoded before an error comes first: a read that meets the error with bytes
+// queued returns them, and the next read throws it; with nothing queued it throws at
+// once. Reading goes on after it.
+TEST_F(CAudioInStreamTest, AnErrorOfTheSourceComesAfterTheBytesBeforeIt) {
+  auto expectError = [](CAudioInStream& stream, int32_t count, bool skip) {
+    std::vector<uint8_t> piece(count);
+    try {
+      if (skip)
+        stream.skipLax(count);
+      else
+        stream.readLax(piece.data(), count);
+      ADD_FAILURE() << "no CTVXError";
+    } catch (const CTVXError& error) {
+      EXPECT_EQ(utf8(error.getDescription()), "scripted failure");
+    }
+  };
+
   P<CAudioInStream> stream = streamOver({16384, CScriptedSource::kError, 16384});
-  std::vector<uint8_t> piece(20000);
-  try {
-    stream->readLax(piece.data(), 20000);
-    ADD_FAILURE() << "no CTVXError";
-  } catch (const CTVXError& error) {
-    EXPECT_EQ(utf8(error.getDescription()), "scripted failure");
-  }
+  EXPECT_EQ(read(*stream, 20000), pattern(0, 16384));
+  EXPECT_EQ(source->calls, 2);
+  // Not at the end while the error waits, although nothing is queued.
+  EXPECT_FALSE(stream->isEOF());
+  expectError(*stream, 20000, false);
+  EXPECT_EQ(source->calls, 2);
+  EXPECT_EQ(stream->getPosition(), 16384);
+  EXPECT_EQ(read(*stream, 20000), pattern(16384, 16384));
+  EXPECT_TRUE(read(*stream, 20000).empty());
+  EXPECT_TRUE(stream->isEOF());
+
+  stream = streamOver({CScriptedSource::kError, 100});
+  expectError(*stream, 20000, false);
   EXPECT_EQ(stream->getPosition(), 0);
-  EXPECT_EQ(read(*stream, 20000), pattern(0, 20000));
+  EXPECT_EQ(read(*stream, 20000), pattern(0, 100));
+
+  // Skips the same way.
+  stream = streamOver({1000, CScriptedSource::kError, 500});
+  EXPECT_EQ(stream->skip(5000), 1000);
+  expectError(*stream, 5000, true);
+  EXPECT_EQ(stream->skip(5000), 500);
+  EXPECT_EQ(stream->getPosition(), 1500);
 }
 
 // The whole road over a real FLAC file: libFLAC's own samples, read in pieces that cut

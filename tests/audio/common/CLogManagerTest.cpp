@@ -180,6 +180,57 @@ TEST(CLogManagerTest, TextsKeepTheirCharacters) {
   }
 }
 
+// The log keeps the newest entries, in order: past the count or the size, each entry
+// drops the oldest ones; the newest stays however large.
+TEST(CLogManagerTest, TheLogKeepsTheNewestEntriesWithinItsBounds) {
+  auto texts = [](ILogManager& log) {
+    std::vector<std::string> out;
+    ParsedLog parsed(logOf(log));
+    for (const TiXmlElement* entry : parsed.entries()) {
+      const char* text = entry->FirstChildElement()->GetText();
+      out.push_back(text ? text : "");
+    }
+    return out;
+  };
+
+  P<CLogManager> log = CLogManager::create(String("log"));
+  const size_t most = CLogManager::kMaxEntries;
+  for (size_t i = 0; i < most; ++i)
+    log->logText(ILogManager::kLogInfo, String::copyOf(std::to_string(i).c_str()));
+  std::vector<std::string> kept = texts(*log);
+  ASSERT_EQ(kept.size(), most);
+  EXPECT_EQ(kept.front(), "0");
+  for (size_t extra = 1; extra <= 3 * most + 7; ++extra)
+    log->logText(ILogManager::kLogInfo, String::copyOf(std::to_string(most + extra - 1).c_str()));
+  kept = texts(*log);
+  ASSERT_EQ(kept.size(), most);
+  for (size_t k = 0; k < most; ++k) ASSERT_EQ(kept[k], std::to_string(3 * most + 7 + k)) << k;
+
+  // Large entries: as many of the newest as the size allows.
+  log->clear();
+  const std::string large(10000, 'x');
+  for (int i = 0; i < 100; ++i)
+    log->logText(ILogManager::kLogInfo, String::copyOf((std::to_string(i) + large).c_str()));
+  kept = texts(*log);
+  const size_t each = large.size() + 2;
+  EXPECT_LE(kept.size() * each, CLogManager::kMaxBytes);
+  EXPECT_GT((kept.size() + 2) * each, CLogManager::kMaxBytes);
+  for (size_t k = 0; k < kept.size(); ++k)
+    ASSERT_EQ(kept[k], std::to_string(100 - kept.size() + k) + large) << k;
+
+  // One entry larger than the whole size: it alone is kept.
+  const std::string huge(CLogManager::kMaxBytes + 1, 'y');
+  log->logText(ILogManager::kLogInfo, String::copyOf(huge.c_str()));
+  EXPECT_EQ(texts(*log), std::vector<std::string>{huge});
+  log->logText(ILogManager::kLogInfo, String("after"));
+  EXPECT_EQ(texts(*log), std::vector<std::string>{"after"});
+
+  // Clearing forgets the sizes too: the full count fits again.
+  log->clear();
+  for (size_t i = 0; i < most; ++i) log->logText(ILogManager::kLogInfo, String("z"));
+  EXPECT_EQ(texts(*log).size(), most);
+}
+
 TEST(CLogManagerTest, ThreadsLogSideBySide) {
   P<CLogManager> log = CLogManager::create(String("log"));
   constexpr int kThreads = 4;

@@ -7,6 +7,7 @@
 #include "audio/plugin/IHVFFileType.h"
 #include "audio/plugin/IHVFFileTypeSet.h"
 
+#include "tests/support/CommittedMemory.h"
 #include "tests/support/DecodedFlac.h"
 #include "tests/support/FlacFileMaker.h"
 #include "tests/support/Plugin.h"
@@ -16,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,7 +117,8 @@ UINT32 skipSecond(IHVFAudioStream* stream) {
 
 class CFlacAudioStreamTest : public ::testing::Test {
 protected:
-  CFlacAudioStreamTest() : source(plugin.createSource()) {}
+  explicit CFlacAudioStreamTest(const wchar_t* dll = L"qbvnFLAC.dll")
+      : plugin(dll), source(plugin.createSource()) {}
 
   // A FLAC file of sines, written into the folder.
   std::wstring write(const std::wstring& name, const FlacFileMaker& maker,
@@ -415,4 +419,281 @@ TEST_F(CFlacAudioStreamTest, AStreamOutlivesItsSource) {
   EXPECT_EQ(0u, stream.detach()->Release());
 }
 
+// After the PCM of the frames before a failure, which a Read returns with S_OK, the next
+// Read fails and sets the flag; the data then ends, and Reset starts over.
+void expectPcmThenFailureThenEnd(IHVFAudioStream* stream, const Bytes& before) {
+  UINT64 length = 0;
+  ASSERT_EQ(S_OK, stream->GetLength(&length));
+  if (!before.empty()) {
+    EXPECT_TRUE(readSome(stream, UINT32(length)) == before);
+    EXPECT_EQ(0u, hasError(stream));
+    EXPECT_EQ(0u, isEnd(stream));
+  }
+  EXPECT_TRUE(readSome(stream, 4096, E_FAIL).empty());
+  EXPECT_EQ(1u, hasError(stream));
+  EXPECT_TRUE(readSome(stream, 4096).empty());
+  EXPECT_EQ(1u, isEnd(stream));
+  EXPECT_EQ(1u, hasError(stream));
+
+  ASSERT_EQ(S_OK, stream->Reset());
+  EXPECT_EQ(0u, hasError(stream));
+  const ReadOutcome again = readToEnd(stream, 9999);
+  EXPECT_TRUE(again.pcm == before);
+  EXPECT_EQ(1, again.failures);
+  EXPECT_EQ(1u, hasError(stream));
+  EXPECT_EQ(1u, isEnd(stream));
+}
+
+// A file cut where a frame begins, or where the frames begin, has fewer samples than its
+// stream information announces: libFLAC meets no damage, but the end is a failure.
+TEST_F(CFlacAudioStreamTest, AFileCutBetweenFramesFailsAfterThePcmBeforeTheCut) {
+  for (size_t frame : {size_t(0), size_t(12)}) {
+    SCOPED_TRACE(frame);
+    FlacLayout layout;
+    const std::wstring path = write(L"a.flac", FlacFileMaker(44100, 2, 16, 20 * 4096), &layout);
+    testsupport::truncateFile(path, layout.frameStarts[frame]);
+    const Bytes before = bytesOf(decodeFlacFile(path).pcm16());
+    ASSERT_EQ(frame * 4096 * 4, before.size());
+
+    const Ref<IHVFAudioStream> stream = open(path);
+    ASSERT_TRUE(stream);
+    UINT64 length = 0;
+    ASSERT_EQ(S_OK, stream->GetLength(&length));
+    EXPECT_EQ(20u * 4096 * 4, length);
+    expectPcmThenFailureThenEnd(stream.get(), before);
+  }
+}
+
+// Damage inside a frame: the Read that meets it returns what came before with S_OK, the
+// next one fails, and reading goes on after it.
+TEST_F(CFlacAudioStreamTest, TheReadThatMeetsDamageReturnsThePcmBeforeIt) {
+  FlacLayout layout;
+  const std::wstring path = write(L"a.flac", FlacFileMaker(44100, 2, 16, 20 * 4096), &layout);
+  testsupport::damageFile(path, layout.frameStarts[8] + 200, 32);
+  const Bytes all = bytesOf(decodeFlacFile(path).pcm16());
+
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  const Bytes first = readSome(stream.get(), UINT32(all.size()));
+  EXPECT_GE(first.size(), 8u * 4096 * 4);
+  EXPECT_LT(first.size(), all.size());
+  EXPECT_TRUE(first == slice(all, 0, first.size()));
+  EXPECT_EQ(0u, hasError(stream.get()));
+  EXPECT_TRUE(readSome(stream.get(), 4096, E_FAIL).empty());
+  EXPECT_EQ(1u, hasError(stream.get()));
+  const ReadOutcome rest = readToEnd(stream.get(), 16384);
+  EXPECT_EQ(0, rest.failures);
+  EXPECT_TRUE(rest.pcm == slice(all, first.size(), all.size() - first.size()));
+}
+
+// The plug-in built with a way to make the reads of a file fail from an offset on (the
+// DLL has a stream manager of its own, which only its own code reaches).
+class CFlacAudioStreamReadFaultTest : public CFlacAudioStreamTest {
+protected:
+  CFlacAudioStreamReadFaultTest() : CFlacAudioStreamTest(L"qbvnFLAC_read_faults.dll") {}
+
+  void failReadsFrom(const std::wstring& path, uint64_t offset) {
+    plugin.function<void (*)(const wchar_t*, uint64_t)>("failReadsFrom")(path.c_str(), offset);
+  }
+};
+
+// A lost share or a bad sector in the middle of the file: the frames read before it are
+// delivered, then the Read that meets the failure fails with the flag set, as for damage.
+TEST_F(CFlacAudioStreamReadFaultTest, AReadErrorInTheMiddleFailsAfterThePcmBeforeIt) {
+  FlacLayout layout;
+  const std::wstring path = write(L"a.flac", FlacFileMaker(44100, 2, 16, 20 * 4096), &layout);
+  const std::wstring other = write(L"b.flac", 44100, 2, 16, 4096);
+  const Bytes all = bytesOf(decodeFlacFile(path).pcm16());
+  failReadsFrom(path, layout.frameStarts[10] + 500);
+
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  expectPcmThenFailureThenEnd(stream.get(), slice(all, 0, 10 * 4096 * 4));
+
+  // Only that file fails.
+  const Ref<IHVFAudioStream> fine = open(other);
+  ASSERT_TRUE(fine);
+  EXPECT_TRUE(readToEnd(fine.get(), 9999).pcm == bytesOf(decodeFlacFile(other).pcm16()));
+  EXPECT_EQ(0u, hasError(fine.get()));
+
+  // Failing in the metadata, the file does not open.
+  failReadsFrom(path, 20);
+  Ref<IHVFAudioStream> none;
+  EXPECT_EQ(E_FAIL, source->OpenStream(fileUri(path).c_str(), none.out()));
+  EXPECT_FALSE(none);
+}
+
+// A host that loops a track by Reset: each Reset logs its opening and closing in the
+// stream's media context, whose log keeps only the newest entries, so the process's
+// committed memory stays flat however often it runs.
+TEST_F(CFlacAudioStreamTest, ResetsLeaveTheCommittedMemoryFlat) {
+  const std::wstring path = write(L"a.flac", 44100, 2, 16, 4096);
+  const Bytes expected = bytesOf(decodeFlacFile(path).pcm16());
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  // Past the first few thousand the log is full and every heap has grown to its size.
+  uint64_t settled = 0;
+  for (int reset = 1; reset <= 20000; ++reset) {
+    ASSERT_EQ(S_OK, stream->Reset()) << reset;
+    if (reset == 3000) settled = testsupport::committedPrivateBytes();
+  }
+  const uint64_t last = testsupport::committedPrivateBytes();
+  // A log that kept every entry grew by some 45 MB over these 17,000 Resets.
+  EXPECT_LT(last, settled + 8 * 1024 * 1024) << settled << " bytes, then " << last;
+  EXPECT_TRUE(readToEnd(stream.get(), 9999).pcm == expected);
+}
+// The signal of the format table's files: a tone per channel (220 Hz, 330 Hz, ...), low
+// enough for every rate down to 1,000 Hz, at 80% of full scale.
+double toneAt(double seconds, uint32_t channel) {
+  const double pi = 3.14159265358979323846;
+  return 0.8 * std::sin(2 * pi * 110.0 * (channel + 2) * seconds + 0.7 * channel);
+}
+
+std::vector<int32_t> toneSamples(uint32_t rate, uint32_t channels, uint32_t bits,
+                                 uint64_t frames) {
+  const double highest = std::ldexp(1.0, int(bits) - 1) - 1;
+  std::vector<int32_t> samples;
+  samples.reserve(frames * channels);
+  for (uint64_t i = 0; i < frames; ++i)
+    for (uint32_t c = 0; c < channels; ++c)
+      samples.push_back(int32_t(std::lround(highest * toneAt(double(i) / rate, c))));
+  return samples;
+}
+
+std::vector<int16_t> samplesOf(const Bytes& pcm) {
+  std::vector<int16_t> samples(pcm.size() / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+  return samples;
+}
+
+// Every kind of file the host may meet, through the real DLL, against libFLAC's own decode
+// of it: bit for bit where the plug-in converts nothing (44,100 Hz, 9 to 16 bits, two
+// channels or more of which the first two are kept), within the resampler's tolerance
+// where it converts the rate, the sample size or mono to stereo. The rows at 1,000,
+// 11,025 and 22,050 Hz with long frames make the converter give more than one call's
+// output from every frame.
+TEST_F(CFlacAudioStreamTest, EveryFormatIsDeliveredAsLibFlacDecodesIt) {
+  struct Case {
+    uint32_t rate, channels, bits;
+    double seconds;
+    uint32_t blockSize;  // 0: the encoder's 4,096
+  };
+  const Case cases[] = {
+      // Channels.
+      {44100, 3, 16, 2, 0}, {44100, 4, 16, 2, 0}, {44100, 5, 16, 2, 0}, {44100, 6, 16, 2, 0},
+      {44100, 7, 16, 2, 0}, {44100, 8, 16, 2, 0}, {44100, 1, 16, 2, 0},
+      // Sample sizes.
+      {44100, 2, 8, 2, 0}, {44100, 2, 12, 2, 0}, {44100, 2, 20, 2, 0}, {44100, 2, 24, 2, 0},
+      {44100, 2, 32, 2, 0},
+      // Rates.
+      {8000, 2, 16, 2, 0}, {11025, 2, 16, 2, 0}, {16000, 1, 16, 2, 0}, {22050, 2, 16, 2, 0},
+      {32000, 2, 16, 2, 0}, {48000, 2, 16, 2, 0}, {88200, 2, 16, 2, 0}, {96000, 2, 24, 2, 0},
+      {192000, 2, 24, 2, 0}, {384000, 2, 16, 2, 0}, {655350, 2, 16, 2, 0},
+      // Low rates and long frames.
+      {22050, 2, 16, 10, 65535}, {11025, 1, 16, 10, 32768}, {1000, 2, 16, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels, " +
+                 std::to_string(c.bits) + " bits, blocks of " + std::to_string(c.blockSize));
+    const uint64_t frames = uint64_t(c.seconds * c.rate);
+    FlacFileMaker maker(c.rate, c.channels, c.bits, 0);
+    maker.withSamples(toneSamples(c.rate, c.channels, c.bits, frames));
+    if (c.blockSize) maker.withBlockSize(c.blockSize);
+    const std::wstring path = write(L"a.flac", maker);
+    const testsupport::DecodedFlac reference = decodeFlacFile(path);
+    ASSERT_TRUE(reference.errors.empty());
+    ASSERT_EQ(maker.samples(), reference.samples);
+
+    const Ref<IHVFAudioStream> stream = open(path);
+    ASSERT_TRUE(stream);
+    UINT64 milliseconds = 0, length = 0;
+    ASSERT_EQ(S_OK, stream->GetDurationMs(&milliseconds));
+    EXPECT_EQ(uint64_t(c.seconds * 1000), milliseconds);
+    ASSERT_EQ(S_OK, stream->GetLength(&length));
+    EXPECT_EQ(uint64_t(c.seconds * kSecond), length);
+    const ReadOutcome outcome = readToEnd(stream.get(), 65536);
+    EXPECT_EQ(0, outcome.failures);
+    EXPECT_EQ(0u, hasError(stream.get()));
+    EXPECT_EQ(1u, isEnd(stream.get()));
+    const std::vector<int16_t> got = samplesOf(outcome.pcm);
+
+    const bool converted = c.rate != 44100 || c.bits <= 8 || c.bits > 16 || c.channels == 1;
+    if (!converted) {
+      const std::vector<int16_t> all = reference.pcm16();
+      std::vector<int16_t> front;
+      for (size_t i = 0; i < all.size(); i += c.channels)
+        front.insert(front.end(), {all[i], all[i + 1]});
+      EXPECT_TRUE(got == front);
+      continue;
+    }
+    // Converted: the whole length but the few frames that the resampler's filter holds
+    // at the edges (more at low rates, where each input sample spans many output ones),
+    // and the file's first two channels as the tones at 44,100 Hz, at the file's own
+    // full scale, within 0.2% and the file's quantisation.
+    const double edge = 256 + 32 * 44100.0 / c.rate;
+    EXPECT_NEAR(double(length / 4), double(got.size() / 2), edge);
+    const size_t outFrames = got.size() / 2;
+    const double scale =
+        (std::ldexp(1.0, int(c.bits) - 1) - 1) * std::ldexp(1.0, 16 - int(c.bits));
+    const double tolerance = 0.002 + std::ldexp(1.0, 1 - int(std::min(c.bits, 16u)));
+    for (uint32_t channel = 0; channel < 2; ++channel) {
+      SCOPED_TRACE("channel " + std::to_string(channel));
+      const uint32_t from = c.channels == 1 ? 0 : channel;
+      double error = 0, signal = 0;
+      size_t counted = 0;
+      for (size_t i = size_t(edge); i + size_t(edge) < outFrames; ++i) {
+        const double want = scale * toneAt(double(i) / 44100, from);
+        const double diff = got[2 * i + channel] - want;
+        error += diff * diff;
+        signal += want * want;
+        ++counted;
+      }
+      ASSERT_GT(counted, 44100u);
+      EXPECT_LT(std::sqrt(error / signal), tolerance);
+    }
+  }
+}
+
+// Streams read at once on several threads give the bytes that each gives alone.
+TEST_F(CFlacAudioStreamTest, StreamsReadOnSeveralThreadsAtOnceGiveTheBytesOfOneAlone) {
+  struct File {
+    uint32_t rate, channels, bits;
+  };
+  const File files[] = {{44100, 2, 16}, {48000, 2, 16}, {22050, 1, 8}, {96000, 6, 24}};
+  std::vector<std::wstring> paths;
+  std::vector<Bytes> alone;
+  for (const File& f : files) {
+    paths.push_back(write(L"f" + std::to_wstring(paths.size()) + L".flac", f.rate, f.channels,
+                          f.bits, 3 * f.rate));
+    const Ref<IHVFAudioStream> stream = open(paths.back());
+    ASSERT_TRUE(stream);
+    alone.push_back(readToEnd(stream.get(), 10000).pcm);
+    ASSERT_GT(alone.back().size(), 2 * kSecond);
+  }
+
+  // Each thread opens its own stream on the one audio source and reads it to the end.
+  constexpr size_t kThreads = 8;
+  std::vector<Bytes> together(kThreads);
+  std::vector<HRESULT> opened(kThreads, E_UNEXPECTED);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      Ref<IHVFAudioStream> stream;
+      opened[t] = source->OpenStream(fileUri(paths[t % paths.size()]).c_str(), stream.out());
+      if (opened[t] != S_OK) return;
+      // Pieces of different sizes on each thread.
+      const UINT32 piece = UINT32(4096 + 1000 * t);
+      Bytes buffer(piece);
+      for (int reads = 0; reads < 100000; ++reads) {
+        UINT32 got = 0, format[HVF_FORMAT_FIELDS] = {};
+        if (stream->Read(buffer.data(), piece, &got, format) != S_OK || got == 0) return;
+        together[t].insert(together[t].end(), buffer.begin(), buffer.begin() + got);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(S_OK, opened[t]) << t;
+    EXPECT_TRUE(together[t] == alone[t % paths.size()]) << t;
+  }
+}
 }  // namespace

@@ -155,6 +155,40 @@ TEST_F(Flac2WavTest, AFailedReadIsReportedAndTheWavKeepsWhatCameBefore) {
   EXPECT_TRUE(readFile(wav) == expectedWav(testsupport::fake::kMostPerRead));
 }
 
+// The real plug-in on a file cut between frames: flac2wav says which call failed and
+// exits with 1, and the WAV file holds the PCM delivered before the failure, or is not
+// made when the first Read fails.
+TEST_F(Flac2WavTest, TheRealPluginsFailureLeavesThePcmBeforeItInTheWav) {
+  for (size_t frame : {size_t(13), size_t(0)}) {
+    SCOPED_TRACE(frame);
+    const std::wstring flac = folder.path() + L"\\cut.flac";
+    const testsupport::FlacLayout layout =
+        testsupport::FlacFileMaker(44100, 2, 16, 20 * 4096).write(flac);
+    testsupport::truncateFile(flac, layout.frameStarts[frame]);
+    const std::vector<int16_t> pcm = testsupport::decodeFlacFile(flac).pcm16();
+    ASSERT_EQ(frame * 4096 * 2, pcm.size());
+    DeleteFileW(wav.c_str());
+
+    const Outcome outcome = flac2wav({flac, wav});
+    EXPECT_EQ(1u, outcome.exitCode);
+    EXPECT_EQ(0u, outcome.err.find("flac2wav: Read failed: HRESULT 0x80004005 (E_FAIL)"))
+        << outcome.err;
+    if (frame == 0) {
+      EXPECT_FALSE(exists(wav));
+      continue;
+    }
+    EXPECT_NE(std::string::npos,
+              outcome.err.find("holds the " + std::to_string(pcm.size() * 2) +
+                               " bytes of PCM delivered before"))
+        << outcome.err;
+    const std::array<uint8_t, 44> header = WavWriter::header({2, 16, 44100}, pcm.size() * 2);
+    std::string expected(header.begin(), header.end());
+    expected.resize(header.size() + pcm.size() * 2);
+    std::memcpy(&expected[header.size()], pcm.data(), pcm.size() * 2);
+    EXPECT_TRUE(readText(wav) == expected);
+  }
+}
+
 TEST_F(Flac2WavTest, ARefusedUriIsReportedWithItsResultCode) {
   const Outcome outcome = withFake(L"refused.flac");
   EXPECT_EQ(1u, outcome.exitCode);

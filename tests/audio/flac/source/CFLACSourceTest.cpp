@@ -362,7 +362,8 @@ TEST_F(CFLACSourceTest, AMissingFileGivesTheStreamManagersError) {
 }
 
 // Damage as libFLAC meets it: each error comes once, in the source's words, and the
-// source goes on to deliver what libFLAC's own decode delivers.
+// source goes on to deliver what libFLAC's own decode delivers. Where that is fewer
+// samples than the stream information announces, the end says so last.
 TEST_F(CFLACSourceTest, DamagedStreamsReportEachErrorAndGoOn) {
   struct Case {
     const char* name;
@@ -390,9 +391,17 @@ TEST_F(CFLACSourceTest, DamagedStreamsReportEachErrorAndGoOn) {
 
     P<CFLACSource> source = sourceFor(file);
     source->open();
-    const Delivered got = decodeAll(*source);
+    Delivered got = decodeAll(*source);
     EXPECT_EQ(got.bytes.size(), reference.samples.size() * 2);
     EXPECT_EQ(samples16(got.bytes), reference.pcm16());
+    const uint64_t decoded = reference.samples.size() / 2;
+    if (decoded < reference.totalSamples) {
+      ASSERT_FALSE(got.errors.empty());
+      EXPECT_EQ(got.errors.back(), "CFLACSource - stream ends after " + std::to_string(decoded) +
+                                       " of " + std::to_string(reference.totalSamples) +
+                                       " samples in " + textOf(file));
+      got.errors.pop_back();
+    }
     EXPECT_EQ(got.errors.empty(), reference.errors.empty());
     EXPECT_LE(got.errors.size(), reference.errors.size());
     for (const std::string& error : got.errors) {
@@ -407,20 +416,63 @@ TEST_F(CFLACSourceTest, DamagedStreamsReportEachErrorAndGoOn) {
   }
 }
 
-// A frame that does not match the stream information (fewer channels, fewer bits) is
-// stored in the stream's format, a missing channel silent, and reported as a bad header.
+// A stream cut where a frame begins decodes without an error from libFLAC, yet holds
+// fewer samples than its stream information announces: every frame before the cut is
+// delivered, then the end fails once.
+TEST_F(CFLACSourceTest, AStreamCutBetweenFramesFailsAfterItsLastFrame) {
+  for (size_t frame : {size_t(0), size_t(5), size_t(9)}) {
+    SCOPED_TRACE(frame);
+    const std::wstring file = path(L"cut.flac");
+    const uint64_t total = 9 * 4096 + 1000;  // the last frame is shorter
+    const FlacLayout layout = FlacFileMaker(44100, 2, 16, total).write(file);
+    testsupport::truncateFile(file, layout.frameStarts[frame]);
+    const DecodedFlac reference = testsupport::decodeFlacFile(file);
+    ASSERT_TRUE(reference.errors.empty());
+    ASSERT_EQ(reference.samples.size(), frame * 4096 * 2);
+
+    P<CFLACSource> source = sourceFor(file);
+    source->open();
+    EXPECT_EQ(source->getDuration(), total / 44100.0);
+    for (size_t k = 0; k < frame; ++k) ASSERT_TRUE(source->getNextAudioChunk()) << k;
+    // The last frame handed out, the end is not yet told.
+    EXPECT_FALSE(source->isEOF());
+    try {
+      source->getNextAudioChunk();
+      ADD_FAILURE() << "no CTVXError";
+    } catch (const common::CTVXError& error) {
+      EXPECT_EQ(utf8(error.getDescription()), "CFLACSource - stream ends after " +
+                                                  std::to_string(frame * 4096) + " of " +
+                                                  std::to_string(total) + " samples in " +
+                                                  textOf(file));
+    }
+    EXPECT_TRUE(source->isEOF());
+    EXPECT_THROW(source->getNextAudioChunk(), common::CTVXEOFError);
+
+    // Opened again, it says so again.
+    source->close();
+    source->open();
+    const Delivered got = decodeAll(*source);
+    EXPECT_EQ(samples16(got.bytes), reference.pcm16());
+    EXPECT_EQ(got.errors.size(), 1u);
+  }
+}
+
+// A frame that does not match the stream information (fewer channels, fewer bits, another
+// rate) is stored in the stream's format, a missing channel silent, and reported as a bad
+// header.
 TEST_F(CFLACSourceTest, AFrameUnlikeTheStreamIsStoredInTheStreamsFormatAndReported) {
   struct Case {
     const char* name;
-    uint32_t channels, bits;
+    uint32_t rate, channels, bits;
   };
-  for (Case c : {Case{"mono frame", 1, 16}, Case{"8-bit frame", 2, 8}}) {
+  for (Case c : {Case{"mono frame", 44100, 1, 16}, Case{"8-bit frame", 44100, 2, 8},
+                 Case{"48 kHz frame", 48000, 2, 16}}) {
     SCOPED_TRACE(c.name);
     const uint64_t frames = 6 * 4096;
     const std::wstring stereo = path(L"s.flac");
     const std::wstring other = path(L"o.flac");
     const FlacLayout s = FlacFileMaker(44100, 2, 16, frames).write(stereo);
-    const FlacLayout o = FlacFileMaker(44100, c.channels, c.bits, frames).write(other);
+    const FlacLayout o = FlacFileMaker(c.rate, c.channels, c.bits, frames).write(other);
     // Frame 3 of the other file, which carries the same frame number, in place of frame 3.
     const std::vector<uint8_t> a = readBytes(stereo);
     const std::vector<uint8_t> b = readBytes(other);
@@ -721,18 +773,36 @@ TEST_F(CFLACSourceReadFaultTest, AReadThatFailsInTheMetadataFailsTheOpen) {
   }
 }
 
-TEST_F(CFLACSourceReadFaultTest, AReadThatFailsWhileDecodingEndsTheData) {
-  for (Fault fault : {Fault::kLibraryError, Fault::kNothingBeforeTheEnd, Fault::kForeignError}) {
-    SCOPED_TRACE(static_cast<int>(fault));
+// The frames read before the failure are delivered; then the failure, once, and the end.
+TEST_F(CFLACSourceReadFaultTest, AReadThatFailsWhileDecodingEndsTheDataWithAnError) {
+  struct Case {
+    Fault fault;
+    const char* error;  // of the CTVXError; null: the foreign error
+  };
+  const Case cases[] = {
+      {Fault::kLibraryError, "CFLACSource - read failed (disk on fire) in faulty:a.flac"},
+      {Fault::kNothingBeforeTheEnd,
+       "CFLACSource - stream ends after 16384 of 40960 samples in faulty:a.flac"},
+      {Fault::kForeignError, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
     testsupport::Watchdog dog("decoding a stream that fails", 60000);
     // The first four frames can be read, the fifth cannot.
-    P<CFLACSource> source = faultySource(4, fault);
+    P<CFLACSource> source = faultySource(4, c.fault);
     source->open();
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(source->getNextAudioChunk()) << k;
-    if (fault == Fault::kForeignError)
+    EXPECT_FALSE(source->isEOF());
+    if (!c.error) {
       EXPECT_THROW(source->getNextAudioChunk(), std::runtime_error);
-    else
-      EXPECT_EQ(source->getNextAudioChunk(), nullptr);
+    } else {
+      try {
+        source->getNextAudioChunk();
+        ADD_FAILURE() << "no CTVXError";
+      } catch (const common::CTVXError& error) {
+        EXPECT_EQ(utf8(error.getDescription()), c.error);
+      }
+    }
     EXPECT_TRUE(source->isEOF());
     EXPECT_THROW(source->getNextAudioChunk(), common::CTVXEOFError);
   }
