@@ -185,7 +185,7 @@ TEST_F(Flac2WavTest, TheRealPluginsFailureLeavesThePcmBeforeItInTheWav) {
     std::string expected(header.begin(), header.end());
     expected.resize(header.size() + pcm.size() * 2);
     std::memcpy(&expected[header.size()], pcm.data(), pcm.size() * 2);
-    EXPECT_TRUE(readText(wav) == expected);
+    EXPECT_TRUE(readFile(wav) == expected);
   }
 }
 
