@@ -1,5 +1,6 @@
 #include "tests/support/FlacFileMaker.h"
 
+#include <FLAC/format.h>
 #include <FLAC/stream_encoder.h>
 #include <windows.h>
 
@@ -125,6 +126,11 @@ FlacFileMaker& FlacFileMaker::withoutTotalSamples() {
   return *this;
 }
 
+FlacFileMaker& FlacFileMaker::withSilence() {
+  silent = true;
+  return *this;
+}
+
 FlacFileMaker& FlacFileMaker::withBlockSize(uint32_t samplesPerFrame) {
   blockSize = samplesPerFrame;
   return *this;
@@ -145,6 +151,7 @@ std::vector<int32_t> FlacFileMaker::block(uint64_t first, uint64_t count) const 
   if (!given.empty())
     return std::vector<int32_t>(given.begin() + first * channels,
                                 given.begin() + (first + count) * channels);
+  if (silent) return std::vector<int32_t>(count * channels, 0);
   std::vector<int32_t> out;
   out.reserve(count * channels);
   for (uint64_t i = first; i < first + count; ++i)
@@ -161,8 +168,10 @@ FlacLayout FlacFileMaker::write(const std::wstring& path) const {
   if (!encoder) throw std::runtime_error("FLAC encoder: cannot make one");
   FLAC__StreamEncoder* e = encoder.get();
 
-  // The subset of the format that every decoder must play knows only these widths.
-  const bool subset = bitsPerSample % 4 == 0 && bitsPerSample >= 8;
+  // The subset of the format that every decoder must play knows only these widths, and
+  // frames of at most 4,608 samples (16,384 above 48 kHz).
+  const bool subset = bitsPerSample % 4 == 0 && bitsPerSample >= 8 && bitsPerSample <= 24 &&
+                      (blockSize == 0 || FLAC__format_blocksize_is_subset(blockSize, sampleRate));
   check(FLAC__stream_encoder_set_verify(e, true) &&
             FLAC__stream_encoder_set_streamable_subset(e, subset) &&
             FLAC__stream_encoder_set_channels(e, channels) &&

@@ -373,6 +373,8 @@ int32_t CFLACSource::getPriority() const {
 
 bool CFLACSource::isEOF() const {
   if (nextFrame < readyFrames.size()) return false;
+  // What the converter still holds counts as decoded frames that wait.
+  if (decoder && converter && !converter->isDrained()) return false;
   const int32_t state = decoderState();
   return state < 0 || state >= FLAC__STREAM_DECODER_END_OF_STREAM;
 }
@@ -405,27 +407,42 @@ void CFLACSource::setProperties(ovra::IBase*) {}
 
 P<audio::IAudioChunk> CFLACSource::getNextAudioChunk() {
   if (isEOF()) throw common::CTVXEOFError(String("CFLACSource::getNextAudioChunk()"));
+  P<audio::IAudioChunk> chunk;
+  // What the converter had no room for comes before the next frame is decoded, a call's
+  // output at a time: memory then holds about one frame, whatever it resamples to.
+  if (converter && converter->hasBacklog()) {
+    converter->drain(chunk, false);
+    if (chunk->getSize() > 0) return chunk;
+  }
   while (nextFrame == readyFrames.size()) {
     // An error that came with the end (a stream cut inside a frame) is raised before the
     // end is told.
     checkDecoderError();
-    if (decoderState() >= FLAC__STREAM_DECODER_END_OF_STREAM) return nullptr;
+    if (decoderState() >= FLAC__STREAM_DECODER_END_OF_STREAM) {
+      // At the end the converter lets go of what its filter holds back; the data ends
+      // when it has nothing left.
+      if (!converter || converter->isDrained()) return nullptr;
+      converter->drain(chunk, true);
+      return converter->isDrained() ? nullptr : chunk;
+    }
     const bool decoded = FLAC__stream_decoder_process_single(flacOf(decoder));
     rethrowCallbackError();
     if (!decoded) checkDecoderError();
   }
 
-  Frame frame = std::move(readyFrames[nextFrame++]);
+  // The frame leaves the list once it is converted: a conversion that fails leaves it for
+  // the next call.
+  const Frame& frame = readyFrames[nextFrame];
+  if (converter)
+    converter->convert(chunk, frame.block->getData(), frame.block->getSize(), -1);
+  else
+    chunk = audio::CAudioChunk::create(
+        static_cast<double>(frame.endSample) / requestedSampleRate, frame.block.get());
   // Emptied, the list keeps its room: steady decoding allocates nothing for it.
-  if (nextFrame == readyFrames.size()) {
+  if (++nextFrame == readyFrames.size()) {
     readyFrames.clear();
     nextFrame = 0;
   }
-  if (!converter)
-    return audio::CAudioChunk::create(static_cast<double>(frame.endSample) / requestedSampleRate,
-                                      frame.block.get());
-  P<audio::IAudioChunk> chunk;
-  converter->convert(chunk, frame.block->getData(), frame.block->getSize(), -1);
   return chunk;
 }
 
