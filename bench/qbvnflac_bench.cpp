@@ -29,9 +29,10 @@ namespace bench {
 namespace {
 
 constexpr int kUsage = 2;
-// The target for 44.1 kHz 16-bit stereo: the DLL at no less than this share of the
-// direct path's speed.
-constexpr double kTargetRatio = 0.95;
+// The targets: the DLL at no less than this share of the direct path's speed, for 44.1
+// kHz 16-bit stereo (no conversion) and for 48 kHz (resampled).
+constexpr double kTargetRatio44 = 0.97;
+constexpr double kTargetRatio48 = 0.92;
 constexpr uint32_t kBytesPerSecond = 44100 * 2 * 2;
 // The host read sizes timed: flac2wav's, and a small one that shows the cost per call.
 const uint32_t kReadSizes[] = {64 * 1024, 4 * 1024};
@@ -119,13 +120,12 @@ void reportDecoding(const BenchFile& file, const Timings& t, std::vector<std::st
     std::printf("    %-34s %s = %.0fx real time (open %.2f ms), ratio %.3f\n", label.c_str(),
                 spreadText(dll).c_str(), file.seconds() * 1000 / dll.median,
                 spreadOf(t.dllOpen[s]).median, ratio);
-    if (file.rate == 44100) {
-      char line[160];
-      std::snprintf(line, sizeof line, "  %-22s Read of %-6s ratio %.4f: %s", file.name.c_str(),
-                    kib(kReadSizes[s]).c_str(), ratio,
-                    ratio >= kTargetRatio ? "meets the target" : "MISSES the target");
-      verdicts.push_back(line);
-    }
+    const double target = file.rate == 44100 ? kTargetRatio44 : kTargetRatio48;
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-22s Read of %-6s ratio %.4f: %s (%.2f)",
+                  file.name.c_str(), kib(kReadSizes[s]).c_str(), ratio,
+                  ratio >= target ? "meets the target" : "MISSES the target", target);
+    verdicts.push_back(line);
   }
 }
 
@@ -288,8 +288,10 @@ int run(const Options& options) {
   for (const BenchFile& file : files)
     for (uint32_t size : kReadSizes) reportAllocations(*plugin, file, size);
 
-  std::printf("target: DLL at no less than %.2f of the direct path for 44.1 kHz 16-bit stereo\n",
-              kTargetRatio);
+  std::printf(
+      "targets: DLL at no less than %.2f of the direct path for 44.1 kHz 16-bit stereo, %.2f "
+      "for 48 kHz\n",
+      kTargetRatio44, kTargetRatio48);
   for (const std::string& line : verdicts) std::printf("%s\n", line.c_str());
   return 0;
 }

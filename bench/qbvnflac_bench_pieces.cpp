@@ -100,6 +100,12 @@ uint64_t libflacOverStream(const BenchFile& file, bool convert,
   if (decoder) FLAC__stream_decoder_delete(decoder);
   client.in->close();
   if (!decoded) throw std::runtime_error("libFLAC over the disk stream failed");
+  // The end: what the converter's filter still holds.
+  while (convert && !client.converter->isDrained()) {
+    ovra::P<tvx2::audio::IAudioChunk> chunk;
+    client.converter->drain(chunk, true);
+    client.bytes += uint64_t(chunk->getSize());
+  }
   return client.bytes;
 }
 

@@ -32,6 +32,10 @@ constexpr double kCutoff = 1.0;
 // The most samples per plane one call hands out; the resampler keeps the rest.
 constexpr int32_t kOutputSamples = 96000;
 
+// More input frames than the end of the input adds to what the resampler holds: it
+// mirrors half its filter, a few hundred frames at most at any rate.
+constexpr int32_t kFlushFrames = 1024;
+
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 ovra::CError error(const char* text, std::initializer_list<int32_t> values) {
@@ -268,8 +272,9 @@ void CSampleRateConverter::openResampler() {
 void CSampleRateConverter::emit(P<audio::IAudioChunk>& out, const int16_t* const input[],
                                 int32_t frames, bool flush) {
   // Room for what this call can give and no more, so that steady resampling recycles
-  // blocks of its own size; the flush adds samples that the bound does not count.
-  int32_t room = flush ? kOutputSamples : resampleBound(resampler, frames);
+  // blocks of its own size. A room that proved too small would only split the output
+  // into more calls.
+  int32_t room = resampleBound(resampler, flush ? kFlushFrames : frames);
   if (room < 0 || room > kOutputSamples) room = kOutputSamples;
   // 16-bit interleaved samples are the resampler's own output; other layouts are made
   // from it.

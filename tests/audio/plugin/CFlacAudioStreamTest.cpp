@@ -363,8 +363,8 @@ TEST_F(CFlacAudioStreamTest, FramesThatResampleToMoreThanOneConversionAreDeliver
                  " channels, blocks of " + std::to_string(c.blockSize));
     // A minute, as the failure was first seen.
     const uint64_t frames = 60 * uint64_t(c.rate);
-    const std::wstring longFrames =
-        write(L"long.flac", FlacFileMaker(c.rate, c.channels, 16, frames).withBlockSize(c.blockSize));
+    FlacFileMaker maker(c.rate, c.channels, 16, frames);
+    const std::wstring longFrames = write(L"long.flac", maker.withBlockSize(c.blockSize));
     const Ref<IHVFAudioStream> stream = open(longFrames);
     ASSERT_TRUE(stream);
     UINT64 length = 0;
@@ -376,8 +376,7 @@ TEST_F(CFlacAudioStreamTest, FramesThatResampleToMoreThanOneConversionAreDeliver
     EXPECT_EQ(1u, isEnd(stream.get()));
     EXPECT_NEAR(double(length), double(outcome.pcm.size()), 4.0 * 8);
 
-    const std::wstring shortFrames = write(
-        L"short.flac", FlacFileMaker(c.rate, c.channels, 16, frames).withBlockSize(c.shortBlockSize));
+    const std::wstring shortFrames = write(L"short.flac", maker.withBlockSize(c.shortBlockSize));
     const Ref<IHVFAudioStream> reference = open(shortFrames);
     ASSERT_TRUE(reference);
     EXPECT_TRUE(readToEnd(reference.get(), 65536).pcm == outcome.pcm);
@@ -389,7 +388,8 @@ TEST_F(CFlacAudioStreamTest, FramesThatResampleToMoreThanOneConversionAreDeliver
 // the source hands out the converter's output before it decodes the next frame.
 TEST_F(CFlacAudioStreamTest, AOneHertzFileStreamsInBoundedMemory) {
   const uint64_t frames = 1000 * uint64_t(65535);
-  const std::wstring path = write(L"slow.flac", FlacFileMaker(1, 1, 16, frames).withSilence().withBlockSize(65535));
+  const std::wstring path =
+      write(L"slow.flac", FlacFileMaker(1, 1, 16, frames).withSilence().withBlockSize(65535));
   const Ref<IHVFAudioStream> stream = open(path);
   ASSERT_TRUE(stream);
   UINT64 length = 0;
