@@ -159,8 +159,11 @@ struct Piece {
 };
 
 void timePieces(const BenchFile& file, std::vector<Piece>& pieces, int runs) {
+  // Each run starts one piece further on: a place in the order (the first after the
+  // last file's runs, say) favours no piece.
   for (int r = -1; r < runs; ++r)
-    for (Piece& piece : pieces) {
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      Piece& piece = pieces[(k + size_t(r + 1)) % pieces.size()];
       Stopwatch watch;
       piece.bytes = piece.run();
       const double ms = watch.ms();
@@ -179,6 +182,10 @@ void timePieces(const BenchFile& file, std::vector<Piece>& pieces, int runs) {
         static_cast<unsigned long long>(piece.bytes));
     previous = s.median;
   }
+  // The last line is the DLL's.
+  const double ratio = base / spreadOf(pieces.back().times).median;
+  std::printf("    target for the DLL: ratio %.2f, %s\n", file.targetRatio(),
+              ratio >= file.targetRatio() ? "met" : "MISSED");
   std::fflush(stdout);
 }
 

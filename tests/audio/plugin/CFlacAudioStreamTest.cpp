@@ -330,9 +330,9 @@ TEST_F(CFlacAudioStreamTest, OtherFormatsAreDeliveredAs44100Hz16BitStereo) {
       EXPECT_TRUE(pcm == front);
       continue;
     }
-    // Converted: close to the length (the converter may hold back a few samples), and the
-    // signal of the file's first channels, at 44,100 Hz and at the full 16-bit level.
-    EXPECT_NEAR(double(2 * kSecond), double(outcome.pcm.size()), 4.0 * 256);
+    // Converted: the whole length (the end drains the converter), and the signal of the
+    // file's first channels, at 44,100 Hz and at the full 16-bit level.
+    EXPECT_EQ(2 * kSecond, outcome.pcm.size());
     for (uint32_t channel = 0; channel < 2; ++channel) {
       const uint32_t from = c.channels == 1 ? 0 : channel;
       double both = 0, ours = 0, theirs = 0;

@@ -291,9 +291,8 @@ TEST_F(CFLACSourceTest, MonoIsConvertedToStereo) {
   const Delivered got = decodeAll(*source);
   expectStartStamps(got);
   const std::vector<int16_t> pcm = samples16(got.bytes);
-  // The resampler keeps what its filter still holds at the end.
-  EXPECT_GT(pcm.size(), 2u * 43000);
-  EXPECT_LE(pcm.size(), 2u * 44100);
+  // The end drains the resampler's filter: every sample comes out.
+  EXPECT_EQ(pcm.size(), 2u * 44100);
   bool loud = false;
   for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
     ASSERT_EQ(pcm[i], pcm[i + 1]) << i;
@@ -316,8 +315,7 @@ TEST_F(CFLACSourceTest, OtherRatesAndSampleSizesAreConverted) {
     EXPECT_EQ(source->getDuration(), 1.0);
     const Delivered got = decodeAll(*source);
     expectStartStamps(got);
-    EXPECT_GT(got.bytes.size(), 4u * 43000);
-    EXPECT_LE(got.bytes.size(), 4u * 44100);
+    EXPECT_EQ(got.bytes.size(), 4u * 44100);
     // Opened again, the source starts a new time line.
     source->close();
     source->open();
