@@ -315,6 +315,32 @@ TEST(CSampleRateConverterTest, FirstCallWithoutAFrame) {
   EXPECT_EQ(expected.timestamps, got.timestamps);
 }
 
+// The acmod may change from call to call: each call spreads its block with the converter
+// of its own key. Three channels of which only the third sounds go to six: with key 4 that
+// channel is a surround (planes 4 and 5), by default the centre (plane 2).
+TEST(CSampleRateConverterTest, EachCallUsesTheConverterOfItsAcmod) {
+  const int32_t frames = 4000;
+  const std::vector<uint8_t> input = bytesOf(sines({0, 0, 700}, {0, 0, 12000}, 44100, 3 * frames));
+  const P<CSampleRateConverter> converter = make({44100, 3, 2}, {44100, 6, 2});
+  for (int32_t block = 0; block < 3; ++block) {
+    const int32_t acmod = block == 1 ? -1 : 4;
+    SCOPED_TRACE(acmod);
+    P<IAudioChunk> chunk;
+    converter->convert(chunk, &input[size_t(block) * frames * 6], frames * 6, acmod);
+    const std::vector<int16_t> samples = samplesOf(bytesOf(*chunk));
+    ASSERT_GT(samples.size(), size_t(6) * (frames - 100));
+    int32_t loudest[6] = {};
+    // Past the samples that the filter still mixes from the block before.
+    for (size_t i = 6 * 32; i < samples.size(); ++i)
+      loudest[i % 6] = std::max<int32_t>(loudest[i % 6], std::abs(samples[i]));
+    const bool surround = acmod == 4;
+    EXPECT_EQ(surround ? 0 : 1, loudest[2] > 10000);
+    EXPECT_EQ(surround ? 1 : 0, loudest[4] > 10000);
+    EXPECT_EQ(surround ? 1 : 0, loudest[5] > 10000);
+    for (const int32_t silent : {0, 1, 3}) EXPECT_EQ(0, loudest[silent]) << silent;
+  }
+}
+
 // Formats the converter cannot serve fail on every call, with data or without, before
 // anything is divided by a zero channel count or sample size.
 TEST(CSampleRateConverterTest, RefusesFormatsItCannotServe) {
