@@ -20,6 +20,9 @@ struct BenchFile {
 
   double seconds() const { return double(frames) / rate; }
   double kilobitsPerSecond() const { return bytes * 8.0 / 1000.0 / seconds(); }
+  // The DLL's target on this file, as a share of the direct path's speed: 0.97 where
+  // nothing is converted (44.1 kHz), 0.92 where the rate is.
+  double targetRatio() const { return rate == 44100 ? 0.97 : 0.92; }
 };
 
 // Writes `seconds` of the signal at `rate` to `path`. Throws std::runtime_error when the

@@ -104,6 +104,20 @@ void error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* dat
   static_cast<Client*>(data)->failed = true;
 }
 
+// The end of the input: what the filter still holds, as a host gets it with swr_convert
+// and no input.
+void flushResampler(Client& client) {
+  const int room = 4096;
+  if (client.resampled.size() < size_t(room) * 2) client.resampled.resize(size_t(room) * 2);
+  for (;;) {
+    uint8_t* to[1] = {reinterpret_cast<uint8_t*>(client.resampled.data())};
+    const int got = swr_convert(client.swr, to, room, nullptr, 0);
+    if (got < 0) throw std::runtime_error("swr_convert failed to flush");
+    if (got == 0) return;
+    client.deliver(client.resampled.data(), size_t(got));
+  }
+}
+
 SwrContext* openResampler(int inRate) {
   AVChannelLayout stereo;
   av_channel_layout_default(&stereo, 2);
@@ -165,6 +179,7 @@ DirectRun decodeDirect(const std::wstring& path, bool hash) {
     if (!FLAC__stream_decoder_process_until_end_of_stream(r.decoder) || r.client.failed)
       throw std::runtime_error("libFLAC failed to decode the file");
     FLAC__stream_decoder_finish(r.decoder);
+    if (r.client.swr) flushResampler(r.client);
   }
   run.totalMs = watch.ms();
   return run;

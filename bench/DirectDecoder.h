@@ -9,7 +9,7 @@ namespace bench {
 // stream decoder reading the file with ReadFile (no seek, tell or length callbacks, as the
 // plug-in's FLAC source), a write callback that interleaves each frame into 16-bit
 // PCM and, for a file not at 44,100 Hz, libswresample's swr_convert to 44,100 Hz stereo
-// 16-bit with the filter the plug-in's resampler uses.
+// 16-bit with the filter the plug-in's resampler uses, flushed at the end.
 struct DirectRun {
   double openMs = 0;   // the decoder made, initialised and the metadata read
   double totalMs = 0;  // open, decode to the end, delete

@@ -29,9 +29,6 @@ namespace bench {
 namespace {
 
 constexpr int kUsage = 2;
-// The target for 44.1 kHz 16-bit stereo: the DLL at no less than this share of the
-// direct path's speed.
-constexpr double kTargetRatio = 0.95;
 constexpr uint32_t kBytesPerSecond = 44100 * 2 * 2;
 // The host read sizes timed: flac2wav's, and a small one that shows the cost per call.
 const uint32_t kReadSizes[] = {64 * 1024, 4 * 1024};
@@ -81,18 +78,26 @@ struct Timings {
   std::vector<std::vector<double>> dll{std::size(kReadSizes)}, dllOpen{std::size(kReadSizes)};
 };
 
-// One run of each path after the other, `runs` times over, after one untimed run each.
+// One run of each path after the other, `runs` times over, after one untimed run each;
+// each run starts one path further on, so that a place in the order favours none.
 Timings timeDecoding(const Plugin& plugin, const BenchFile& file, int runs) {
   Timings t;
   std::vector<unsigned char> buffer;
   const std::wstring uri = fileUri(file.path);
-  for (int r = -1; r < runs; ++r) {
-    const DirectRun direct = decodeDirect(file.path, false);
-    if (r >= 0) {
-      t.direct.push_back(direct.totalMs);
-      t.directOpen.push_back(direct.openMs);
-    }
-    for (size_t s = 0; s < std::size(kReadSizes); ++s) {
+  const size_t paths = 1 + std::size(kReadSizes);
+  for (int r = -1; r < runs; ++r)
+    for (size_t k = 0; k < paths; ++k) {
+      // Path 0 is the direct one, path 1 + s the DLL with read size s.
+      const size_t path = (k + size_t(r + 1)) % paths;
+      if (path == 0) {
+        const DirectRun direct = decodeDirect(file.path, false);
+        if (r >= 0) {
+          t.direct.push_back(direct.totalMs);
+          t.directOpen.push_back(direct.openMs);
+        }
+        continue;
+      }
+      const size_t s = path - 1;
       buffer.resize(kReadSizes[s]);
       const Plugin::Run dll = plugin.decode(uri, buffer, false);
       if (r >= 0) {
@@ -100,7 +105,6 @@ Timings timeDecoding(const Plugin& plugin, const BenchFile& file, int runs) {
         t.dllOpen[s].push_back(dll.openMs);
       }
     }
-  }
   return t;
 }
 
@@ -119,13 +123,12 @@ void reportDecoding(const BenchFile& file, const Timings& t, std::vector<std::st
     std::printf("    %-34s %s = %.0fx real time (open %.2f ms), ratio %.3f\n", label.c_str(),
                 spreadText(dll).c_str(), file.seconds() * 1000 / dll.median,
                 spreadOf(t.dllOpen[s]).median, ratio);
-    if (file.rate == 44100) {
-      char line[160];
-      std::snprintf(line, sizeof line, "  %-22s Read of %-6s ratio %.4f: %s", file.name.c_str(),
-                    kib(kReadSizes[s]).c_str(), ratio,
-                    ratio >= kTargetRatio ? "meets the target" : "MISSES the target");
-      verdicts.push_back(line);
-    }
+    const double target = file.targetRatio();
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-22s Read of %-6s ratio %.4f: %s (%.2f)",
+                  file.name.c_str(), kib(kReadSizes[s]).c_str(), ratio,
+                  ratio >= target ? "meets the target" : "MISSES the target", target);
+    verdicts.push_back(line);
   }
 }
 
@@ -288,8 +291,7 @@ int run(const Options& options) {
   for (const BenchFile& file : files)
     for (uint32_t size : kReadSizes) reportAllocations(*plugin, file, size);
 
-  std::printf("target: DLL at no less than %.2f of the direct path for 44.1 kHz 16-bit stereo\n",
-              kTargetRatio);
+  std::printf("targets: the DLL at no less than the given share of the direct path's speed\n");
   for (const std::string& line : verdicts) std::printf("%s\n", line.c_str());
   return 0;
 }

@@ -101,6 +101,12 @@ uint64_t libflacOverStream(const BenchFile& file, bool convert,
   if (decoder) FLAC__stream_decoder_delete(decoder);
   client.in->close();
   if (!decoded) throw std::runtime_error("libFLAC over the disk stream failed");
+  // The end: what the converter's filter still holds.
+  while (convert && !client.converter->isDrained()) {
+    ovra::P<tvx2::audio::IAudioChunk> chunk;
+    client.converter->drain(chunk, true);
+    client.bytes += uint64_t(chunk->getSize());
+  }
   return client.bytes;
 }
 
@@ -154,8 +160,11 @@ struct Piece {
 };
 
 void timePieces(const BenchFile& file, std::vector<Piece>& pieces, int runs) {
+  // Each run starts one piece further on: a place in the order (the first after the
+  // last file's runs, say) favours no piece.
   for (int r = -1; r < runs; ++r)
-    for (Piece& piece : pieces) {
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      Piece& piece = pieces[(k + size_t(r + 1)) % pieces.size()];
       Stopwatch watch;
       piece.bytes = piece.run();
       const double ms = watch.ms();
@@ -174,6 +183,10 @@ void timePieces(const BenchFile& file, std::vector<Piece>& pieces, int runs) {
         static_cast<unsigned long long>(piece.bytes));
     previous = s.median;
   }
+  // The last line is the DLL's.
+  const double ratio = base / spreadOf(pieces.back().times).median;
+  std::printf("    target for the DLL: ratio %.2f, %s\n", file.targetRatio(),
+              ratio >= file.targetRatio() ? "met" : "MISSED");
   std::fflush(stdout);
 }
 

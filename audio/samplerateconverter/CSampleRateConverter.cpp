@@ -1,5 +1,6 @@
 #include "audio/samplerateconverter/CSampleRateConverter.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -31,6 +32,10 @@ constexpr double kCutoff = 1.0;
 // The most samples per plane one call hands out; the resampler keeps the rest.
 constexpr int32_t kOutputSamples = 96000;
 
+// More input frames than the end of the input adds to what the resampler holds: it
+// mirrors half its filter, a few hundred frames at most at any rate.
+constexpr int32_t kFlushFrames = 1024;
+
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 ovra::CError error(const char* text, std::initializer_list<int32_t> values) {
@@ -61,36 +66,17 @@ inline void store(unsigned char* at, int16_t value) {
   }
 }
 
+// n frames of interleaved 16-bit samples in the destination layout: interleaved, or the
+// channels one after the other.
 template <int32_t kBytes>
-void interleave(unsigned char* at, const int16_t* const* planes, int32_t planeCount,
-                int32_t n) {
-  // Stereo, the plug-in's output, in one pass without the loop over the planes.
-  if (planeCount == 2) {
-    const int16_t* first = planes[0];
-    const int16_t* second = planes[1];
-    for (int32_t s = 0; s < n; ++s, at += 2 * kBytes) {
-      store<kBytes>(at, first[s]);
-      store<kBytes>(at + kBytes, second[s]);
-    }
+void place(bool planar, unsigned char* at, const int16_t* samples, int32_t channels,
+           int32_t n) {
+  if (!planar) {
+    for (int32_t i = 0; i < n * channels; ++i, at += kBytes) store<kBytes>(at, samples[i]);
     return;
   }
-  for (int32_t s = 0; s < n; ++s)
-    for (int32_t p = 0; p < planeCount; ++p, at += kBytes) store<kBytes>(at, planes[p][s]);
-}
-
-template <int32_t kBytes>
-void lineUp(unsigned char* at, const int16_t* const* planes, int32_t planeCount, int32_t n) {
-  for (int32_t p = 0; p < planeCount; ++p)
-    for (int32_t s = 0; s < n; ++s, at += kBytes) store<kBytes>(at, planes[p][s]);
-}
-
-template <int32_t kBytes>
-void place(bool planar, unsigned char* at, const int16_t* const* planes, int32_t planeCount,
-           int32_t n) {
-  if (planar)
-    lineUp<kBytes>(at, planes, planeCount, n);
-  else
-    interleave<kBytes>(at, planes, planeCount, n);
+  for (int32_t c = 0; c < channels; ++c)
+    for (int32_t s = 0; s < n; ++s, at += kBytes) store<kBytes>(at, samples[s * channels + c]);
 }
 
 }  // namespace
@@ -109,9 +95,14 @@ CSampleRateConverter::CSampleRateConverter(int32_t srcRate, int32_t srcChannels,
       dstBytesPerSample(dstBytesPerSample),
       planar(planar),
       emittedSamples(0),
-      consumedBytes{},
-      resamplers{},
-      channelConverters(createChannelConverters()) {}
+      resampler(nullptr),
+      backlog(false),
+      ended(false),
+      drained(false),
+      failed(false),
+      channelConverters(createChannelConverters()),
+      chosen(nullptr),
+      chosenAcmod(0) {}
 
 P<CSampleRateConverter> CSampleRateConverter::create(
     int32_t srcRate, int32_t srcChannels, int32_t srcBytesPerSample, int32_t dstRate,
@@ -123,15 +114,14 @@ P<CSampleRateConverter> CSampleRateConverter::create(
 }
 
 CSampleRateConverter::~CSampleRateConverter() {
-  for (Resampler*& resampler : resamplers) {
-    closeResampler(resampler);
-    resampler = nullptr;
-  }
+  closeResampler(resampler);
 }
 
 void CSampleRateConverter::convert(P<audio::IAudioChunk>& out, const void* data,
                                    int32_t size, int32_t acmod) {
   const CChannelConverter& converter = checkFormats(acmod);
+  if (failed) throw error("CSampleRateConverter: the resampler failed", {});
+  if (ended) throw error("CSampleRateConverter: the input has ended", {});
 
   P<IMemoryBlock> silence;
   if (!data || size == 0) {
@@ -141,60 +131,87 @@ void CSampleRateConverter::convert(P<audio::IAudioChunk>& out, const void* data,
     silence->fill(srcBytesPerSample == 1 ? 128 : 0);
     data = silence->getData();
   }
-
-  const Planes planes = prepareChannels(data, size, converter);
-  if (!resamplers[0]) {
-    // The resampler cannot start on an empty input, and nothing is carried yet.
-    if (planes[0]->getSize() == 0) {
+  // The 16-bit form of the block and its planes are blocks of int32 sizes as well.
+  if (size < 0 || int64_t(size) / srcBytesPerSample * 2 > kInt32Max ||
+      int64_t(size) / srcChannels / srcBytesPerSample * 2 * dstChannels > kInt32Max)
+    throw ovra::CInvalidArgError(String("size"), String("CSampleRateConverter::convert"), this,
+                                 nullptr);
+  const int32_t frames = size / srcChannels / srcBytesPerSample;
+  if (!resampler) {
+    // The resampler cannot start on an empty input.
+    if (frames == 0) {
       out = audio::CAudioChunk::create(0.0, memoryManager->allocate(0).get());
       return;
     }
-    openResamplers();
+    openResampler();
   }
 
-  Planes outputs;
-  std::array<int32_t, CChannelConverter::kMaxPlanes> consumed{};
-  int32_t n = 0;
-  for (int32_t i = 0; i < dstChannels; ++i) {
-    outputs[i] = memoryManager->allocate(kOutputSamples * 2);
-    int32_t taken = 0;
-    const int32_t written = resample(resamplers[i], samplesOf(*outputs[i]),
-                                     samplesOf(*planes[i]), taken,
-                                     planes[i]->getSize() / 2, kOutputSamples);
-    if (written < 0) throw error("CSampleRateConverter: the resampler failed", {});
-    consumed[i] = 2 * taken;
-    // Every plane is resampled alike; the first one's count holds for all.
-    if (i == 0) n = written;
+  P<IMemoryBlock> converted;
+  const int16_t* const shorts = convertToShort(data, size, converted);
+  std::array<const int16_t*, CChannelConverter::kMaxPlanes> input{};
+  P<IMemoryBlock> planes;
+  if (srcChannels == dstChannels) {
+    // The converters between equal counts copy every channel: the resampler takes the
+    // samples interleaved as they are.
+    input[0] = shorts;
+  } else {
+    planes = memoryManager->allocate(2 * dstChannels * frames);
+    CChannelConverter::Planes destinations{};
+    for (int32_t i = 0; i < dstChannels; ++i) {
+      destinations[i] = samplesOf(*planes) + i * frames;
+      input[i] = destinations[i];
+    }
+    // Samples past the last whole frame take no part.
+    if (frames > 0) {
+      CChannelConverter::Sources sources{};
+      for (int32_t j = 0; j < srcChannels; ++j) sources[j] = shorts + j;
+      converter.convert(frames, sources, 2 * srcChannels, destinations);
+    }
   }
-
-  P<IMemoryBlock> result = assemble(outputs, n);
-  lastPlanes = planes;
-  consumedBytes = consumed;
-  const double timestamp = static_cast<double>(emittedSamples) / dstRate;
-  emittedSamples += static_cast<uint32_t>(n);
-  out = audio::CAudioChunk::create(timestamp, result.get());
+  emit(out, input.data(), frames, false);
 }
 
-const CChannelConverter& CSampleRateConverter::checkFormats(int32_t acmod) const {
+bool CSampleRateConverter::hasBacklog() const {
+  return backlog;
+}
+
+void CSampleRateConverter::drain(P<audio::IAudioChunk>& out, bool end) {
+  if (failed) throw error("CSampleRateConverter: the resampler failed", {});
+  ended = ended || end;
+  // Nothing was resampled, nothing was handed out: an empty chunk at the start.
+  if (!resampler) {
+    out = audio::CAudioChunk::create(0.0, memoryManager->allocate(0).get());
+    drained = ended;
+    return;
+  }
+  emit(out, nullptr, 0, ended);
+}
+
+bool CSampleRateConverter::isDrained() const {
+  return drained;
+}
+
+const CChannelConverter& CSampleRateConverter::checkFormats(int32_t acmod) {
+  if (chosen && acmod == chosenAcmod) return *chosen;
   // These come before anything is divided by the sample size or the channel count.
   if (srcBytesPerSample < 1 || srcBytesPerSample > 4)
     throw error("CSampleRateConverter: could not convert samples to short SrcBytesPerSample %d",
                 {srcBytesPerSample});
-  const CChannelConverter* chosen = nullptr;
+  const CChannelConverter* found = nullptr;
   for (const P<CChannelConverter>& candidate : channelConverters)
     if (candidate->getSrcChannels() == srcChannels &&
         candidate->getDstChannels() == dstChannels && candidate->getAcmod() == acmod) {
-      chosen = candidate.get();
+      found = candidate.get();
       break;
     }
-  if (!chosen)
+  if (!found)
     for (const P<CChannelConverter>& candidate : channelConverters)
       if (candidate->getSrcChannels() == srcChannels &&
           candidate->getDstChannels() == dstChannels && candidate->getAcmod() < 0) {
-        chosen = candidate.get();
+        found = candidate.get();
         break;
       }
-  if (!chosen)
+  if (!found)
     throw error("CSampleRateConverter: no suitable ChannelConversion found for %d -> %d",
                 {srcChannels, dstChannels});
   // One second of the source is the block of silence that stands in for no data.
@@ -205,6 +222,8 @@ const CChannelConverter& CSampleRateConverter::checkFormats(int32_t acmod) const
     throw error(
         "CSampleRateConverter: could not convert samples from short DstBytesPerSample %d",
         {dstBytesPerSample});
+  chosen = found;
+  chosenAcmod = acmod;
   return *chosen;
 }
 
@@ -219,7 +238,7 @@ const int16_t* CSampleRateConverter::convertToShort(const void* data, int32_t si
       break;
     }
     case 2:
-      // Read in place: a copy would cost as much as the channel converter's pass.
+      // Read in place: a copy would cost as much as the resampler's own pass over it.
       if (reinterpret_cast<uintptr_t>(data) % alignof(int16_t) == 0)
         return static_cast<const int16_t*>(data);
       converted = memoryManager->allocate(size);
@@ -241,62 +260,52 @@ const int16_t* CSampleRateConverter::convertToShort(const void* data, int32_t si
   return samplesOf(*converted);
 }
 
-CSampleRateConverter::Planes CSampleRateConverter::prepareChannels(
-    const void* data, int32_t size, const CChannelConverter& converter) {
-  // All planes are resampled alike and consume alike: one carry serves them all.
-  const int32_t carry = lastPlanes[0] ? lastPlanes[0]->getSize() - consumedBytes[0] : 0;
-  if (size < 0 || int64_t(size) / srcBytesPerSample * 2 + carry > kInt32Max)
-    throw ovra::CInvalidArgError(String("size"), String("CSampleRateConverter::convert"), this,
-                                 nullptr);
-  const int32_t frames = size / srcChannels / srcBytesPerSample;
-  P<IMemoryBlock> converted;
-  const int16_t* const shorts = convertToShort(data, size, converted);
-
-  Planes planes;
-  CChannelConverter::Planes destinations{};
-  for (int32_t i = 0; i < dstChannels; ++i) {
-    planes[i] = memoryManager->allocate(carry + 2 * frames);
-    if (carry > 0)
-      std::memcpy(planes[i]->getData(), lastPlanes[i]->getData() + consumedBytes[i],
-                  static_cast<size_t>(carry));
-    destinations[i] = samplesOf(*planes[i]) + carry / 2;
-  }
-  // Samples past the last whole frame take no part.
-  if (frames > 0) {
-    CChannelConverter::Sources sources{};
-    for (int32_t j = 0; j < srcChannels; ++j) sources[j] = shorts + j;
-    converter.convert(frames, sources, 2 * srcChannels, destinations);
-  }
-  return planes;
+void CSampleRateConverter::openResampler() {
+  resampler = samplerateconverter::openResampler(dstRate, srcRate, dstChannels,
+                                                 srcChannels != dstChannels, kFilterLength,
+                                                 kLog2PhaseCount, false, kCutoff);
+  if (!resampler)
+    throw error("CSampleRateConverter: could not open the resampler for %d Hz -> %d Hz",
+                {srcRate, dstRate});
 }
 
-void CSampleRateConverter::openResamplers() {
-  for (int32_t i = 0; i < dstChannels; ++i) {
-    resamplers[i] =
-        openResampler(dstRate, srcRate, kFilterLength, kLog2PhaseCount, false, kCutoff);
-    if (!resamplers[i]) {
-      for (Resampler*& opened : resamplers) {
-        closeResampler(opened);
-        opened = nullptr;
-      }
-      throw error("CSampleRateConverter: could not open the resampler for %d Hz -> %d Hz",
-                  {srcRate, dstRate});
+void CSampleRateConverter::emit(P<audio::IAudioChunk>& out, const int16_t* const input[],
+                                int32_t frames, bool flush) {
+  // Room for what this call can give and no more, so that steady resampling recycles
+  // blocks of its own size. A room that proved too small would only split the output
+  // into more calls.
+  int32_t room = resampleBound(resampler, flush ? kFlushFrames : frames);
+  if (room < 0 || room > kOutputSamples) room = kOutputSamples;
+  // 16-bit interleaved samples are the resampler's own output; other layouts are made
+  // from it.
+  const bool direct = dstBytesPerSample == 2 && (!planar || dstChannels == 1);
+  P<IMemoryBlock> result = memoryManager->allocate(dstBytesPerSample * dstChannels * room);
+  P<IMemoryBlock> samples = direct ? result : memoryManager->allocate(2 * dstChannels * room);
+  P<audio::IAudioChunk> chunk =
+      audio::CAudioChunk::create(static_cast<double>(emittedSamples) / dstRate, result.get());
+
+  // Everything is at hand before the resampler takes the input: nothing fails after it.
+  const int32_t n = flush ? flushResampler(resampler, samplesOf(*samples), room)
+                          : resample(resampler, samplesOf(*samples), input, frames, room);
+  if (n < 0) {
+    failed = true;
+    throw error("CSampleRateConverter: the resampler failed", {});
+  }
+  if (!direct) {
+    unsigned char* at = result->getData();
+    const int16_t* from = samplesOf(*samples);
+    switch (dstBytesPerSample) {
+      case 1: place<1>(planar, at, from, dstChannels, n); break;
+      case 2: place<2>(planar, at, from, dstChannels, n); break;
+      case 3: place<3>(planar, at, from, dstChannels, n); break;
+      default: place<4>(planar, at, from, dstChannels, n); break;
     }
   }
-}
-
-P<IMemoryBlock> CSampleRateConverter::assemble(const Planes& outputs, int32_t n) const {
-  P<IMemoryBlock> result = memoryManager->allocate(dstBytesPerSample * dstChannels * n);
-  std::array<const int16_t*, CChannelConverter::kMaxPlanes> planes{};
-  for (int32_t i = 0; i < dstChannels; ++i) planes[i] = samplesOf(*outputs[i]);
-  unsigned char* at = result->getData();
-  switch (dstBytesPerSample) {
-    case 1: place<1>(planar, at, planes.data(), dstChannels, n); break;
-    case 2: place<2>(planar, at, planes.data(), dstChannels, n); break;
-    case 3: place<3>(planar, at, planes.data(), dstChannels, n); break;
-    default: place<4>(planar, at, planes.data(), dstChannels, n); break;
-  }
-  return result;
+  result->setSize(dstBytesPerSample * dstChannels * n);
+  backlog = n == kOutputSamples;
+  drained = flush && n == 0;
+  emittedSamples += static_cast<uint32_t>(n);
+  out = chunk;
 }
 
 }  // namespace tvx2::samplerateconverter

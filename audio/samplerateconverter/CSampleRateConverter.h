@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,15 +16,20 @@ struct Resampler;
 
 // Turns blocks of interleaved PCM of one format (rate, channels, bytes per sample) into
 // audio chunks of another: each block is brought to 16 bits, spread over one plane per
-// destination channel by a channel converter, resampled plane by plane and put together
-// in the destination sample size, interleaved or planar. The resampler's history and the
-// count of samples handed out carry from one block to the next, so the chunks form one
-// time line, each stamped with the time of its first sample. Nothing is flushed at the
-// end: what the filter still holds stays there. One caller at a time; no reset.
+// destination channel by a channel converter (the block goes as it is when the channel
+// counts are equal, since those converters copy every channel), resampled over all
+// channels at once and put together in the destination sample size, interleaved or
+// planar. The resampler's history and the count of samples handed out carry from one
+// block to the next, so the chunks form one time line, each stamped with the time of its
+// first sample. One call hands out at most 96,000 samples per channel; what did not fit
+// waits in the converter (hasBacklog) and comes out with drain, and at the end of the
+// input drain(true) lets go of what the filter still holds. One caller at a time; no
+// reset.
 //
 //   P<CSampleRateConverter> converter =
 //       CSampleRateConverter::create(48000, 2, 2, 44100, 2, 2, memory, false);
 //   converter->convert(chunk, pcm, bytes, -1);  // chunk: 44,100 Hz stereo 16-bit
+//   while (converter->hasBacklog()) converter->drain(chunk, false);
 class CSampleRateConverter : public ovra::CObject {
 public:
   // Takes the formats as given (they are checked by convert) and the memory manager every
@@ -49,31 +53,39 @@ public:
   // and hands out an empty chunk stamped 0. Throws ovra::CError when the source sample
   // size is not 1 to 4 bytes, when no channel converter serves the channel counts, when
   // a rate is not positive (or one second of the source does not fit in a block), when
-  // the destination sample size is not 1 to 4 bytes, or when the resampler cannot be
-  // opened or fails, and ovra::CInvalidArgError when size is negative or too large for
-  // its 16-bit form; a format error leaves the converter as it was.
+  // the destination sample size is not 1 to 4 bytes, when the resampler cannot be opened
+  // or has failed, or after drain(true), and ovra::CInvalidArgError when size is
+  // negative or too large for its 16-bit form. Every failure but the resampler's own
+  // leaves the converter as it was, so that the same block can be given again.
   void convert(ovra::P<audio::IAudioChunk>& out, const void* data, int32_t size,
                int32_t acmod);
 
-private:
-  // One entry per destination channel; fixed arrays, so that a call allocates nothing
-  // from the heap for them.
-  using Planes = std::array<ovra::P<ovra::IMemoryBlock>, CChannelConverter::kMaxPlanes>;
+  // True when the last call filled its 96,000 samples per channel: more output may wait,
+  // which drain hands out without new input.
+  bool hasBacklog() const;
+  // Hands out a new chunk of what the resampler holds, at most one call's output, from no
+  // new input; with `end`, the input has ended: the filter lets go of the samples it
+  // holds back, and later calls go on with the rest (convert then refuses more input).
+  // An empty chunk when nothing is left. Throws ovra::CError when the resampler has
+  // failed, now or before; a converter that never resampled hands out an empty chunk.
+  void drain(ovra::P<audio::IAudioChunk>& out, bool end);
+  // True once drain(true) has handed out an empty chunk: nothing is left.
+  bool isDrained() const;
 
-  // The channel converter for the formats; throws the format errors of convert.
-  const CChannelConverter& checkFormats(int32_t acmod) const;
+private:
+  // The channel converter for the formats; throws the format errors of convert. The
+  // formats are fixed: they are checked again only for another acmod.
+  const CChannelConverter& checkFormats(int32_t acmod);
   // The block as signed 16-bit samples, from a source sample size of 1 to 4 bytes: the
   // data itself when it is 16-bit already (and aligned for it), else a block of the
   // memory manager's, which `converted` then holds.
   const int16_t* convertToShort(const void* data, int32_t size,
                                 ovra::P<ovra::IMemoryBlock>& converted) const;
-  // One 16-bit plane per destination channel: the samples carried from the last call,
-  // then the block's frames as the converter spreads them.
-  Planes prepareChannels(const void* data, int32_t size, const CChannelConverter& converter);
-  // One resampler per plane, or none and a CError.
-  void openResamplers();
-  // The result block of n samples of every output plane.
-  ovra::P<ovra::IMemoryBlock> assemble(const Planes& outputs, int32_t n) const;
+  // Opens the resampler, or throws a CError.
+  void openResampler();
+  // Resamples `frames` frames of input (or flushes, with `flush`) into a new chunk.
+  void emit(ovra::P<audio::IAudioChunk>& out, const int16_t* const input[], int32_t frames,
+            bool flush);
 
   ovra::P<ovra::IMemoryManager> memoryManager;
   int32_t srcRate;
@@ -85,13 +97,18 @@ private:
   bool planar;
   // Output samples per channel handed out so far; wraps at 2^32.
   uint32_t emittedSamples;
-  // The planes of the last call and how many of their bytes the resampler took; null
-  // and 0 before the first call that resampled.
-  Planes lastPlanes;
-  std::array<int32_t, CChannelConverter::kMaxPlanes> consumedBytes;
-  // One per destination channel once the first call has made them, else all null.
-  std::array<Resampler*, CChannelConverter::kMaxPlanes> resamplers;
+  // Made by the first call that resamples.
+  Resampler* resampler;
+  // The last call filled its room; drain(true) was called; it then gave nothing; the
+  // resampler failed, after which its state is unknown and nothing more comes out.
+  bool backlog;
+  bool ended;
+  bool drained;
+  bool failed;
   std::vector<ovra::P<CChannelConverter>> channelConverters;
+  // The converter that the last format check chose, and for which acmod; null before.
+  const CChannelConverter* chosen;
+  int32_t chosenAcmod;
 };
 
 }  // namespace tvx2::samplerateconverter

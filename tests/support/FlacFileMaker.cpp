@@ -126,6 +126,11 @@ FlacFileMaker& FlacFileMaker::withoutTotalSamples() {
   return *this;
 }
 
+FlacFileMaker& FlacFileMaker::withSilence() {
+  silent = true;
+  return *this;
+}
+
 FlacFileMaker& FlacFileMaker::withBlockSize(uint32_t samplesPerFrame) {
   blockSize = samplesPerFrame;
   return *this;
@@ -146,6 +151,7 @@ std::vector<int32_t> FlacFileMaker::block(uint64_t first, uint64_t count) const 
   if (!given.empty())
     return std::vector<int32_t>(given.begin() + first * channels,
                                 given.begin() + (first + count) * channels);
+  if (silent) return std::vector<int32_t>(count * channels, 0);
   std::vector<int32_t> out;
   out.reserve(count * channels);
   for (uint64_t i = first; i < first + count; ++i)

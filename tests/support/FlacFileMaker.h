@@ -35,6 +35,9 @@ public:
   // encoder writes through a stream that cannot seek back to fill it in.
   FlacFileMaker& withoutTotalSamples();
 
+  // Silence (samples of 0) in place of the sines, cheap to make in any length.
+  FlacFileMaker& withSilence();
+
   // Frames of this many samples per channel in place of the encoder's default (4096);
   // small blocks make many frames. Blocks longer than the subset allows (4,608 samples,
   // 16,384 above 48 kHz), up to 65,535, make a file outside the subset.
@@ -60,6 +63,7 @@ private:
   uint64_t frames;
   std::vector<int32_t> given;
   bool totalSamples = true;
+  bool silent = false;
   uint32_t blockSize = 0;
 };
 

@@ -384,6 +384,8 @@ int32_t CFLACSource::getPriority() const {
 
 bool CFLACSource::isEOF() const {
   if (nextFrame < readyFrames.size()) return false;
+  // What the converter still holds counts as decoded frames that wait.
+  if (decoder && converter && !converter->isDrained()) return false;
   const int32_t state = decoderState();
   if (state < 0) return true;
   if (state < FLAC__STREAM_DECODER_END_OF_STREAM) return false;
@@ -419,11 +421,24 @@ void CFLACSource::setProperties(ovra::IBase*) {}
 
 P<audio::IAudioChunk> CFLACSource::getNextAudioChunk() {
   if (isEOF()) throw common::CTVXEOFError(String("CFLACSource::getNextAudioChunk()"));
+  P<audio::IAudioChunk> chunk;
+  // What the converter had no room for comes before the next frame is decoded, a call's
+  // output at a time: memory then holds about one frame, whatever it resamples to.
+  if (converter && converter->hasBacklog()) {
+    converter->drain(chunk, false);
+    if (chunk->getSize() > 0) return chunk;
+  }
   while (nextFrame == readyFrames.size()) {
     // An error that came with the end (a stream cut inside a frame) is raised before the
     // end is told.
     checkDecoderError();
     if (decoderState() >= FLAC__STREAM_DECODER_END_OF_STREAM) {
+      // At the end the converter lets go of what its filter holds back, before the end,
+      // or the error of a stream shorter than it says, is told.
+      if (converter && !converter->isDrained()) {
+        converter->drain(chunk, true);
+        if (!converter->isDrained()) return chunk;
+      }
       checkEndOfData();
       return nullptr;
     }
@@ -432,17 +447,19 @@ P<audio::IAudioChunk> CFLACSource::getNextAudioChunk() {
     if (!decoded) checkDecoderError();
   }
 
-  Frame frame = std::move(readyFrames[nextFrame++]);
+  // The frame leaves the list once it is converted: a conversion that fails leaves it for
+  // the next call.
+  const Frame& frame = readyFrames[nextFrame];
+  if (converter)
+    converter->convert(chunk, frame.block->getData(), frame.block->getSize(), -1);
+  else
+    chunk = audio::CAudioChunk::create(
+        static_cast<double>(frame.endSample) / requestedSampleRate, frame.block.get());
   // Emptied, the list keeps its room: steady decoding allocates nothing for it.
-  if (nextFrame == readyFrames.size()) {
+  if (++nextFrame == readyFrames.size()) {
     readyFrames.clear();
     nextFrame = 0;
   }
-  if (!converter)
-    return audio::CAudioChunk::create(static_cast<double>(frame.endSample) / requestedSampleRate,
-                                      frame.block.get());
-  P<audio::IAudioChunk> chunk;
-  converter->convert(chunk, frame.block->getData(), frame.block->getSize(), -1);
   return chunk;
 }
 

@@ -23,9 +23,11 @@ namespace tvx2::flac {
 // Decodes one FLAC stream, named by a URI, with libFLAC's stream decoder, and hands out
 // its audio as chunks in the format its owner asked for: one chunk per FLAC frame, at
 // most two channels kept, converted by a sample-rate converter when the stream's own
-// format differs. Each chunk stamps the time at its end when no converter is needed,
-// the time of its first sample when one is. Opening, closing and isOpen take a lock;
-// decoding takes none: one caller at a time drives it.
+// format differs; a frame that resamples to more than one conversion's output comes in
+// several chunks, and the end brings what the converter still holds. Each chunk stamps
+// the time at its end when no converter is needed, the time of its first sample when
+// one is. Opening, closing and isOpen take a lock; decoding takes none: one caller at a
+// time drives it.
 //
 //   P<CFLACSource> source = CFLACSource::create(context, "tvx2_flac", *uri, 44100, 2, 2);
 //   source->open();
@@ -73,7 +75,9 @@ class CFLACSource : public ovra::CObject, public virtual common::IAudioSource {
   ovra::P<ovra::IBase> getProperties() const override;
   // Does nothing.
   void setProperties(ovra::IBase* properties) override;
-  // The next frame as a chunk in the requested format; null at the end of the data.
+  // The next frame as a chunk in the requested format, after what the converter still
+  // holds of the frames before it; null at the end of the data. A frame whose conversion
+  // fails waits for the next call.
   // Throws CTVXEOFError "CFLACSource::getNextAudioChunk()" when called at the end,
   // CTVXError "CFLACSource - <status> (<n>) in <uri>" once for each error that libFLAC
   // reported (decoding goes on at the next call), the converter's CError, and an error

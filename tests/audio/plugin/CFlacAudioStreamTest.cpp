@@ -332,9 +332,9 @@ TEST_F(CFlacAudioStreamTest, OtherFormatsAreDeliveredAs44100Hz16BitStereo) {
       EXPECT_TRUE(pcm == front);
       continue;
     }
-    // Converted: close to the length (the converter may hold back a few samples), and the
-    // signal of the file's first channels, at 44,100 Hz and at the full 16-bit level.
-    EXPECT_NEAR(double(2 * kSecond), double(outcome.pcm.size()), 4.0 * 256);
+    // Converted: the whole length (the end drains the converter), and the signal of the
+    // file's first channels, at 44,100 Hz and at the full 16-bit level.
+    EXPECT_EQ(2 * kSecond, outcome.pcm.size());
     for (uint32_t channel = 0; channel < 2; ++channel) {
       const uint32_t from = c.channels == 1 ? 0 : channel;
       double both = 0, ours = 0, theirs = 0;
@@ -350,6 +350,71 @@ TEST_F(CFlacAudioStreamTest, OtherFormatsAreDeliveredAs44100Hz16BitStereo) {
       EXPECT_NEAR(1.0, std::sqrt(ours / theirs), 0.05);
     }
   }
+}
+
+// Files whose every frame resamples to more than one conversion's output (96,000 samples
+// per channel): low rates, long frames. Each is delivered whole, GetLength to within the
+// resampler's edge, and as the same samples in frames short enough not to overflow.
+TEST_F(CFlacAudioStreamTest, FramesThatResampleToMoreThanOneConversionAreDeliveredWhole) {
+  struct Case {
+    uint32_t rate, channels, blockSize, shortBlockSize;
+  };
+  const Case cases[] = {{22050, 2, 65535, 4096}, {11025, 1, 32768, 4096}, {1000, 2, 4096, 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) +
+                 " channels, blocks of " + std::to_string(c.blockSize));
+    // A minute, as the failure was first seen.
+    const uint64_t frames = 60 * uint64_t(c.rate);
+    FlacFileMaker maker(c.rate, c.channels, 16, frames);
+    const std::wstring longFrames = write(L"long.flac", maker.withBlockSize(c.blockSize));
+    const Ref<IHVFAudioStream> stream = open(longFrames);
+    ASSERT_TRUE(stream);
+    UINT64 length = 0;
+    ASSERT_EQ(S_OK, stream->GetLength(&length));
+    EXPECT_EQ(60 * kSecond, length);
+    const ReadOutcome outcome = readToEnd(stream.get(), 65536);
+    EXPECT_EQ(0, outcome.failures);
+    EXPECT_EQ(0u, hasError(stream.get()));
+    EXPECT_EQ(1u, isEnd(stream.get()));
+    EXPECT_NEAR(double(length), double(outcome.pcm.size()), 4.0 * 8);
+
+    const std::wstring shortFrames = write(L"short.flac", maker.withBlockSize(c.shortBlockSize));
+    const Ref<IHVFAudioStream> reference = open(shortFrames);
+    ASSERT_TRUE(reference);
+    EXPECT_TRUE(readToEnd(reference.get(), 65536).pcm == outcome.pcm);
+  }
+}
+
+// A 1 Hz file, as FLAC allows, of silent frames of 65,535 samples: each resamples to
+// about 2.9 billion samples. Read for 300 MB, the stream's committed memory stays flat:
+// the source hands out the converter's output before it decodes the next frame.
+TEST_F(CFlacAudioStreamTest, AOneHertzFileStreamsInBoundedMemory) {
+  const uint64_t frames = 1000 * uint64_t(65535);
+  const std::wstring path =
+      write(L"slow.flac", FlacFileMaker(1, 1, 16, frames).withSilence().withBlockSize(65535));
+  const Ref<IHVFAudioStream> stream = open(path);
+  ASSERT_TRUE(stream);
+  UINT64 length = 0;
+  ASSERT_EQ(S_OK, stream->GetLength(&length));
+  EXPECT_EQ(frames * kSecond, length);
+
+  const UINT32 piece = 65536;
+  const UINT32 reads = 300 * 1024 * 1024 / piece;
+  // The stream's own blocks are made in its first reads.
+  const UINT32 settling = 256;
+  Bytes buffer(piece);
+  uint64_t settled = 0, most = 0;
+  for (UINT32 r = 0; r < reads; ++r) {
+    UINT32 got = 0, format[HVF_FORMAT_FIELDS] = {};
+    ASSERT_EQ(S_OK, stream->Read(buffer.data(), piece, &got, format)) << "read " << r;
+    ASSERT_EQ(piece, got) << "read " << r;
+    if (r == settling) settled = testsupport::committedPrivateBytes();
+    if (r > settling && r % 64 == 0) most = std::max(most, testsupport::committedPrivateBytes());
+  }
+  EXPECT_LT(most, settled + 48 * 1024 * 1024) << settled << " bytes, then up to " << most;
+  // Silence in, silence out.
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(0u, hasError(stream.get()));
 }
 
 TEST_F(CFlacAudioStreamTest, AFreshStreamFollowsComsRulesAndItsReservedSlotsDoNothing) {

@@ -315,6 +315,32 @@ TEST(CSampleRateConverterTest, FirstCallWithoutAFrame) {
   EXPECT_EQ(expected.timestamps, got.timestamps);
 }
 
+// The acmod may change from call to call: each call spreads its block with the converter
+// of its own key. Three channels of which only the third sounds go to six: with key 4 that
+// channel is a surround (planes 4 and 5), by default the centre (plane 2).
+TEST(CSampleRateConverterTest, EachCallUsesTheConverterOfItsAcmod) {
+  const int32_t frames = 4000;
+  const std::vector<uint8_t> input = bytesOf(sines({0, 0, 700}, {0, 0, 12000}, 44100, 3 * frames));
+  const P<CSampleRateConverter> converter = make({44100, 3, 2}, {44100, 6, 2});
+  for (int32_t block = 0; block < 3; ++block) {
+    const int32_t acmod = block == 1 ? -1 : 4;
+    SCOPED_TRACE(acmod);
+    P<IAudioChunk> chunk;
+    converter->convert(chunk, &input[size_t(block) * frames * 6], frames * 6, acmod);
+    const std::vector<int16_t> samples = samplesOf(bytesOf(*chunk));
+    ASSERT_GT(samples.size(), size_t(6) * (frames - 100));
+    int32_t loudest[6] = {};
+    // Past the samples that the filter still mixes from the block before.
+    for (size_t i = 6 * 32; i < samples.size(); ++i)
+      loudest[i % 6] = std::max<int32_t>(loudest[i % 6], std::abs(samples[i]));
+    const bool surround = acmod == 4;
+    EXPECT_EQ(surround ? 0 : 1, loudest[2] > 10000);
+    EXPECT_EQ(surround ? 1 : 0, loudest[4] > 10000);
+    EXPECT_EQ(surround ? 1 : 0, loudest[5] > 10000);
+    for (const int32_t silent : {0, 1, 3}) EXPECT_EQ(0, loudest[silent]) << silent;
+  }
+}
+
 // Formats the converter cannot serve fail on every call, with data or without, before
 // anything is divided by a zero channel count or sample size.
 TEST(CSampleRateConverterTest, RefusesFormatsItCannotServe) {
@@ -392,6 +418,106 @@ TEST(CSampleRateConverterTest, CarriesWhatExceedsOneCall) {
   ASSERT_LE(out.samples.size(), input.size());
   ASSERT_GE(out.samples.size(), input.size() - 16);
   for (size_t i = 0; i < out.samples.size(); ++i) ASSERT_NEAR(input[i], out.samples[i], 1) << i;
+}
+
+// Drains what waits after a call, then collects it; the drained chunks never pass one
+// call's output.
+void collectBacklog(Collected& into, CSampleRateConverter& converter, int32_t dstChannels) {
+  for (int32_t calls = 0; converter.hasBacklog(); ++calls) {
+    ASSERT_LT(calls, 100000) << "the backlog does not end";
+    P<IAudioChunk> chunk;
+    converter.drain(chunk, false);
+    ASSERT_TRUE(chunk);
+    ASSERT_LE(chunk->getSize(), 96000 * 2 * dstChannels);
+    collect(into, *chunk, dstChannels);
+  }
+}
+
+// The end of the input: drains until the converter has nothing left.
+void collectEnd(Collected& into, CSampleRateConverter& converter, int32_t dstChannels) {
+  for (int32_t calls = 0; !converter.isDrained(); ++calls) {
+    ASSERT_LT(calls, 100000) << "the end does not come";
+    P<IAudioChunk> chunk;
+    converter.drain(chunk, true);
+    ASSERT_TRUE(chunk);
+    ASSERT_LE(chunk->getSize(), 96000 * 2 * dstChannels);
+    collect(into, *chunk, dstChannels);
+  }
+}
+
+// Block after block resamples to more than one call's output (a low rate, long FLAC
+// frames): each call hands out one call's output, the rest waits and comes out with the
+// drains before the next block, and the end lets go of what the filter holds. The
+// output has the input's whole length, on one time line, sample for sample what blocks
+// too short to overflow give.
+TEST(CSampleRateConverterTest, BlocksThatEachOverflowComeOutWhole) {
+  struct Case {
+    int32_t rate, channels, blockFrames, blocks;
+  };
+  const Case cases[] = {{1000, 2, 4096, 12}, {11025, 1, 32768, 6}, {22050, 2, 65535, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+    std::vector<double> hertz(c.channels), amplitudes(c.channels, 9000);
+    for (int32_t ch = 0; ch < c.channels; ++ch) hertz[ch] = c.rate / (20.0 + 7 * ch);
+    const std::vector<uint8_t> input =
+        bytesOf(sines(hertz, amplitudes, c.rate, c.blockFrames * c.blocks));
+    const size_t frameBytes = 2 * size_t(c.channels);
+
+    const P<CSampleRateConverter> converter = make({c.rate, c.channels, 2}, {44100, 2, 2});
+    Collected out;
+    for (int32_t b = 0; b < c.blocks; ++b) {
+      const P<IAudioChunk> chunk = convertOnce(
+          *converter, &input[b * c.blockFrames * frameBytes], c.blockFrames * int32_t(frameBytes));
+      collect(out, *chunk, 2);
+      EXPECT_EQ(96000, out.frames.back()) << "block " << b;
+      EXPECT_TRUE(converter->hasBacklog());
+      collectBacklog(out, *converter, 2);
+    }
+    EXPECT_FALSE(converter->isDrained());
+    collectEnd(out, *converter, 2);
+
+    const double length = double(c.blockFrames) * c.blocks * 44100 / c.rate;
+    EXPECT_NEAR(length, double(out.samples.size() / 2), 1.0);
+    for (size_t k = 1; k < out.timestamps.size(); ++k)
+      ASSERT_DOUBLE_EQ(out.timestamps[k - 1] + out.frames[k - 1] / 44100.0, out.timestamps[k])
+          << k;
+
+    const P<CSampleRateConverter> reference = make({c.rate, c.channels, 2}, {44100, 2, 2});
+    Collected expected = feed(*reference, input, 1024 * frameBytes, 2);
+    collectEnd(expected, *reference, 2);
+    EXPECT_TRUE(expected.samples == out.samples);
+  }
+}
+
+// The end: drain(true) hands out what the filter keeps back, then empty chunks; the
+// converter takes no more input. A converter that never resampled has nothing to give.
+TEST(CSampleRateConverterTest, TheEndLetsGoOfWhatTheFilterHolds) {
+  const std::vector<uint8_t> input = bytesOf(sines({1000, 2000}, {9000, 9000}, 48000, 48000));
+  const P<CSampleRateConverter> converter = make({48000, 2, 2}, {44100, 2, 2});
+  Collected out = feed(*converter, input, 4096 * 4, 2);
+  EXPECT_FALSE(converter->hasBacklog());
+  EXPECT_LT(out.samples.size() / 2, 44100u - 7);
+  collectEnd(out, *converter, 2);
+  EXPECT_EQ(44100u, out.samples.size() / 2);
+  P<IAudioChunk> chunk;
+  converter->drain(chunk, true);
+  EXPECT_EQ(0, chunk->getSize());
+  EXPECT_DOUBLE_EQ(1.0, chunk->getTimestamp());
+  try {
+    converter->convert(chunk, input.data(), 4096 * 4, -1);
+    ADD_FAILURE() << "no error";
+  } catch (const ovra::CError& e) {
+    EXPECT_EQ(std::string("CSampleRateConverter: the input has ended"), e.what());
+  }
+
+  const P<CSampleRateConverter> unused = make({48000, 2, 2}, {44100, 2, 2});
+  unused->drain(chunk, false);
+  EXPECT_EQ(0, chunk->getSize());
+  EXPECT_FALSE(unused->isDrained());
+  unused->drain(chunk, true);
+  EXPECT_EQ(0, chunk->getSize());
+  EXPECT_EQ(0.0, chunk->getTimestamp());
+  EXPECT_TRUE(unused->isDrained());
 }
 
 // Planar results and other destination sizes carry the samples of the interleaved 16-bit

@@ -288,9 +288,8 @@ TEST_F(CFLACSourceTest, MonoIsConvertedToStereo) {
   const Delivered got = decodeAll(*source);
   expectStartStamps(got);
   const std::vector<int16_t> pcm = samples16(got.bytes);
-  // The resampler keeps what its filter still holds at the end.
-  EXPECT_GT(pcm.size(), 2u * 43000);
-  EXPECT_LE(pcm.size(), 2u * 44100);
+  // The end drains the resampler's filter: every sample comes out.
+  EXPECT_EQ(pcm.size(), 2u * 44100);
   bool loud = false;
   for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
     ASSERT_EQ(pcm[i], pcm[i + 1]) << i;
@@ -313,8 +312,7 @@ TEST_F(CFLACSourceTest, OtherRatesAndSampleSizesAreConverted) {
     EXPECT_EQ(source->getDuration(), 1.0);
     const Delivered got = decodeAll(*source);
     expectStartStamps(got);
-    EXPECT_GT(got.bytes.size(), 4u * 43000);
-    EXPECT_LE(got.bytes.size(), 4u * 44100);
+    EXPECT_EQ(got.bytes.size(), 4u * 44100);
     // Opened again, the source starts a new time line.
     source->close();
     source->open();
@@ -609,6 +607,66 @@ TEST_F(CFLACSourceTest, AFailureInTheWriteCallbackIsRaisedAfterLibFLACReturns) {
   // libFLAC was told to stop: the data ends there.
   EXPECT_TRUE(source->isEOF());
   EXPECT_THROW(source->getNextAudioChunk(), common::CTVXEOFError);
+}
+
+// A memory manager that fails one allocation, its n-th (counted from 0), and counts them.
+class COneFailureMemoryManager : public ovra::CObject, public virtual ovra::IMemoryManager {
+ public:
+  explicit COneFailureMemoryManager(int32_t failing) : failing(failing) {}
+  P<ovra::IMemoryBlock> allocate(int32_t size) override {
+    if (count++ == failing) throw std::bad_alloc();
+    return inner->allocate(size);
+  }
+  void trim() override {
+    inner->trim();
+  }
+  uint32_t getCachedBytes() const override {
+    return inner->getCachedBytes();
+  }
+  int32_t allocations() const {
+    return count;
+  }
+
+ private:
+  int32_t failing;
+  int32_t count = 0;
+  P<ovra::IMemoryManager> inner = ovra::CMemoryManager::create();
+};
+
+// A conversion that fails keeps its frame: the converter's first block for the third
+// frame cannot be had, the call fails, and the next one converts that frame after all,
+// so that the source delivers all it delivers without the failure.
+TEST_F(CFLACSourceTest, AFrameWhoseConversionFailsWaitsForTheNextCall) {
+  const std::wstring file = path(L"m.flac");
+  FlacFileMaker(48000, 1, 16, 6 * 4096).write(file);
+  const auto run = [&](int32_t failing, int32_t* afterTwo) {
+    const P<COneFailureMemoryManager> memory =
+        P<COneFailureMemoryManager>::adopt(new COneFailureMemoryManager(failing));
+    context->setMemoryManager(memory.get());
+    P<CFLACSource> source = sourceFor(file);
+    source->open();
+    Delivered got;
+    for (int32_t k = 0; k < 2; ++k) {
+      const P<IAudioChunk> chunk = source->getNextAudioChunk();
+      const uint8_t* data = static_cast<const uint8_t*>(chunk->getData());
+      got.bytes.insert(got.bytes.end(), data, data + chunk->getSize());
+    }
+    if (afterTwo) *afterTwo = memory->allocations();
+    if (failing >= 0) {
+      EXPECT_THROW(source->getNextAudioChunk(), std::bad_alloc);
+      // The decoder goes on: the failure was the converter's, not libFLAC's.
+      EXPECT_FALSE(source->isEOF());
+    }
+    const Delivered rest = decodeAll(*source);
+    got.bytes.insert(got.bytes.end(), rest.bytes.begin(), rest.bytes.end());
+    EXPECT_TRUE(rest.errors.empty());
+    return got.bytes;
+  };
+  int32_t afterTwo = 0;
+  const std::vector<uint8_t> expected = run(-1, &afterTwo);
+  EXPECT_NEAR(4 * 6 * 4096 * 44100.0 / 48000, double(expected.size()), 8.0);
+  // The third frame's own block comes first, then the converter's.
+  EXPECT_TRUE(run(afterTwo + 1, nullptr) == expected);
 }
 
 // An input stream over bytes that, once `limit` bytes are read, fails in a chosen way.
