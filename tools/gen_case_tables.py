@@ -169,6 +169,8 @@ def main():
         "// the Unicode Character Database, %s." % source,
         "// %d blocks of %d deltas, %d pages per mapping." % (
             len(blocks), PAGE_SIZE, len(lower_index)),
+        "// The generator lays the tables out, not the formatter.",
+        "// clang-format off",
         "",
         '#include "text/unicode/UnicodeCaseData.h"',
         "",

@@ -2,6 +2,8 @@
 // Simple lower- and upper-case mappings of Unicode 4.0, filtered by age from
 // the Unicode Character Database, version 15.0.0.
 // 17 blocks of 512 deltas, 382 pages per mapping.
+// The generator lays the tables out, not the formatter.
+// clang-format off
 
 #include "text/unicode/UnicodeCaseData.h"
 
