@@ -198,9 +198,13 @@ HeapCounter::~HeapCounter() {
   counting = false;
 }
 
-uint64_t HeapCounter::allocations() const { return allocationCount.load(); }
+uint64_t HeapCounter::allocations() const {
+  return allocationCount.load();
+}
 
-uint64_t HeapCounter::bytes() const { return allocatedBytes.load(); }
+uint64_t HeapCounter::bytes() const {
+  return allocatedBytes.load();
+}
 
 std::string HeapCounter::patchedImports() const {
   std::string names;

@@ -52,7 +52,9 @@ std::string spreadText(const Spread& s) {
   return text;
 }
 
-std::string kib(uint32_t bytes) { return std::to_string(bytes / 1024) + " KiB"; }
+std::string kib(uint32_t bytes) {
+  return std::to_string(bytes / 1024) + " KiB";
+}
 
 // Verifies that both paths deliver the same amount (and, without resampling, the same
 // bytes) before anything is timed.

@@ -58,54 +58,58 @@ int collate(const String& a, const String& b) {
                       static_cast<const wchar_t*>(wb->data()));
 }
 
-String handleOf(const IString& s) { return String(const_cast<IString*>(&s)); }
+String handleOf(const IString& s) {
+  return String(const_cast<IString*>(&s));
+}
 
 }  // namespace
 
-#define OVRA_DEFINE_COMPARE(T)                                                            \
-  int CString::compare(T text, Position start, int maxChars) const {                     \
-    CStringCursor cursor = textCursor(text);                                              \
-    return compareText(*this, cursor, start, maxChars, true, false);                      \
-  }                                                                                       \
-  int CString::compare(T text, int start, int maxChars) const {                          \
-    return compare(text, positionAt(start), maxChars);                                    \
-  }                                                                                       \
-  int CString::compareIgnoreCase(T text, Position start, int maxChars) const {           \
-    CStringCursor cursor = textCursor(text);                                              \
-    return compareText(*this, cursor, start, maxChars, false, false);                     \
-  }                                                                                       \
-  int CString::compareIgnoreCase(T text, int start, int maxChars) const {                \
-    return compareIgnoreCase(text, positionAt(start), maxChars);                          \
-  }                                                                                       \
-  bool CString::equals(T text, Position start, int maxChars) const {                     \
-    return equalsText(*this, textCursor(text), start, maxChars, true);                    \
-  }                                                                                       \
-  bool CString::equals(T text, int start, int maxChars) const {                          \
-    return equals(text, positionAt(start), maxChars);                                     \
-  }                                                                                       \
-  bool CString::equalsIgnoreCase(T text, Position start, int maxChars) const {           \
-    return equalsText(*this, textCursor(text), start, maxChars, false);                   \
-  }                                                                                       \
-  bool CString::equalsIgnoreCase(T text, int start, int maxChars) const {                \
-    return equalsIgnoreCase(text, positionAt(start), maxChars);                           \
-  }                                                                                       \
-  bool CString::startsWith(T text, Position start) const {                               \
-    CStringCursor cursor = textCursor(text);                                              \
-    return compareText(*this, cursor, start, -1, true, true) == 0;                        \
-  }                                                                                       \
-  bool CString::startsWith(T text, int start) const {                                    \
-    return startsWith(text, positionAt(start));                                           \
-  }                                                                                       \
-  bool CString::startsWithIgnoreCase(T text, Position start) const {                     \
-    CStringCursor cursor = textCursor(text);                                              \
-    return compareText(*this, cursor, start, -1, false, true) == 0;                       \
-  }                                                                                       \
-  bool CString::startsWithIgnoreCase(T text, int start) const {                          \
-    return startsWithIgnoreCase(text, positionAt(start));                                 \
-  }                                                                                       \
-  bool CString::endsWith(T text) const { return endsWithText(*this, textCursor(text), true); } \
-  bool CString::endsWithIgnoreCase(T text) const {                                        \
-    return endsWithText(*this, textCursor(text), false);                                  \
+#define OVRA_DEFINE_COMPARE(T)                                                 \
+  int CString::compare(T text, Position start, int maxChars) const {           \
+    CStringCursor cursor = textCursor(text);                                   \
+    return compareText(*this, cursor, start, maxChars, true, false);           \
+  }                                                                            \
+  int CString::compare(T text, int start, int maxChars) const {                \
+    return compare(text, positionAt(start), maxChars);                         \
+  }                                                                            \
+  int CString::compareIgnoreCase(T text, Position start, int maxChars) const { \
+    CStringCursor cursor = textCursor(text);                                   \
+    return compareText(*this, cursor, start, maxChars, false, false);          \
+  }                                                                            \
+  int CString::compareIgnoreCase(T text, int start, int maxChars) const {      \
+    return compareIgnoreCase(text, positionAt(start), maxChars);               \
+  }                                                                            \
+  bool CString::equals(T text, Position start, int maxChars) const {           \
+    return equalsText(*this, textCursor(text), start, maxChars, true);         \
+  }                                                                            \
+  bool CString::equals(T text, int start, int maxChars) const {                \
+    return equals(text, positionAt(start), maxChars);                          \
+  }                                                                            \
+  bool CString::equalsIgnoreCase(T text, Position start, int maxChars) const { \
+    return equalsText(*this, textCursor(text), start, maxChars, false);        \
+  }                                                                            \
+  bool CString::equalsIgnoreCase(T text, int start, int maxChars) const {      \
+    return equalsIgnoreCase(text, positionAt(start), maxChars);                \
+  }                                                                            \
+  bool CString::startsWith(T text, Position start) const {                     \
+    CStringCursor cursor = textCursor(text);                                   \
+    return compareText(*this, cursor, start, -1, true, true) == 0;             \
+  }                                                                            \
+  bool CString::startsWith(T text, int start) const {                          \
+    return startsWith(text, positionAt(start));                                \
+  }                                                                            \
+  bool CString::startsWithIgnoreCase(T text, Position start) const {           \
+    CStringCursor cursor = textCursor(text);                                   \
+    return compareText(*this, cursor, start, -1, false, true) == 0;            \
+  }                                                                            \
+  bool CString::startsWithIgnoreCase(T text, int start) const {                \
+    return startsWithIgnoreCase(text, positionAt(start));                      \
+  }                                                                            \
+  bool CString::endsWith(T text) const {                                       \
+    return endsWithText(*this, textCursor(text), true);                        \
+  }                                                                            \
+  bool CString::endsWithIgnoreCase(T text) const {                             \
+    return endsWithText(*this, textCursor(text), false);                       \
   }
 OVRA_TEXT_KINDS(OVRA_DEFINE_COMPARE)
 #undef OVRA_DEFINE_COMPARE

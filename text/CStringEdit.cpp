@@ -38,7 +38,8 @@ public:
   P<IString> finish(int chars) {
     encoding->encodeChar(0, buffer.get(), capacity, bytes);
     // The string frees the buffer from here on.
-    P<IString> result = CString::create(buffer.get(), bytes, chars, true, encoding, CString::kAdopt);
+    P<IString> result =
+        CString::create(buffer.get(), bytes, chars, true, encoding, CString::kAdopt);
     buffer.release();
     return result;
   }
@@ -60,8 +61,12 @@ Position withinText(const CString& s, Position p) {
 }
 
 // A UTF-8 copy of a string whose encoding cannot hold a character an edit needs.
-P<IString> utf8Copy(const CString& s) { return CString::create(s, getUTF8Encoding().get()); }
-const CString& asCString(const P<IString>& s) { return dynamic_cast<const CString&>(*s); }
+P<IString> utf8Copy(const CString& s) {
+  return CString::create(s, getUTF8Encoding().get());
+}
+const CString& asCString(const P<IString>& s) {
+  return dynamic_cast<const CString&>(*s);
+}
 
 // Sizes the text an edit inserts, in s's encoding. False sends the edit to a UTF-8
 // copy. UTF-8 itself has no code for values above U+10FFFF (a UTF-32 text or a code
@@ -124,8 +129,7 @@ P<IString> replaceRange(const CString& s, Position from, int count, CStringCurso
 // Replaces every occurrence of the needle (a text, a set or a list) by the text of
 // `with`, in two passes over the occurrences: sizing, then filling.
 template <class Needle>
-P<IString> replaceMatches(const CString& s, Needle& what, CStringCursor& with,
-                          bool caseSensitive) {
+P<IString> replaceMatches(const CString& s, Needle& what, CStringCursor& with, bool caseSensitive) {
   std::vector<Match> found;
   int foundBytes = 0;
   int foundChars = 0;
@@ -168,8 +172,7 @@ P<IString> emptyLike(const CString& s) {
   return CString::create(kNoText, 0, 0, false, encoding.get(), CString::kBorrow);
 }
 
-P<IString> trimSet(const CString& s, CStringCursor set, bool caseSensitive, bool left,
-                   bool right) {
+P<IString> trimSet(const CString& s, CStringCursor set, bool caseSensitive, bool left, bool right) {
   auto isMember = [&set, caseSensitive](unsigned int c) {
     set.rewind();
     return set.indexOf(c, caseSensitive) >= 0;
@@ -277,21 +280,21 @@ P<IString> CString::substring(int from, int to) const {
 
 // append, prepend and replace.
 
-#define OVRA_DEFINE_REPLACE(T)                                              \
-  P<IString> CString::append(T text) const {                                \
-    CStringCursor cursor = textCursor(text);                                \
-    return replaceRange(*this, Position(charCount, byteCount), 0, cursor);  \
-  }                                                                         \
-  P<IString> CString::prepend(T text) const {                               \
-    CStringCursor cursor = textCursor(text);                                \
-    return replaceRange(*this, Position(), 0, cursor);                      \
-  }                                                                         \
-  P<IString> CString::replace(Position from, int count, T text) const {     \
-    CStringCursor cursor = textCursor(text);                                \
-    return replaceRange(*this, from, count, cursor);                        \
-  }                                                                         \
-  P<IString> CString::replace(int from, int count, T text) const {          \
-    return replace(positionAt(from), count, text);                          \
+#define OVRA_DEFINE_REPLACE(T)                                             \
+  P<IString> CString::append(T text) const {                               \
+    CStringCursor cursor = textCursor(text);                               \
+    return replaceRange(*this, Position(charCount, byteCount), 0, cursor); \
+  }                                                                        \
+  P<IString> CString::prepend(T text) const {                              \
+    CStringCursor cursor = textCursor(text);                               \
+    return replaceRange(*this, Position(), 0, cursor);                     \
+  }                                                                        \
+  P<IString> CString::replace(Position from, int count, T text) const {    \
+    CStringCursor cursor = textCursor(text);                               \
+    return replaceRange(*this, from, count, cursor);                       \
+  }                                                                        \
+  P<IString> CString::replace(int from, int count, T text) const {         \
+    return replace(positionAt(from), count, text);                         \
   }
 OVRA_TEXT_KINDS(OVRA_DEFINE_REPLACE)
 #undef OVRA_DEFINE_REPLACE
@@ -317,40 +320,40 @@ P<IString> CString::trimRightIgnoreCase(unsigned int c) const {
   return trimSet(*this, CStringCursor::overCodePoint(c), false, false, true);
 }
 
-#define OVRA_DEFINE_TRIM_ANY_OF(T)                                             \
-  P<IString> CString::trimAnyOf(T members) const {                             \
-    return trimSet(*this, memberSource(members), true, true, true);            \
-  }                                                                            \
-  P<IString> CString::trimAnyOfIgnoreCase(T members) const {                   \
-    return trimSet(*this, memberSource(members), false, true, true);           \
-  }                                                                            \
-  P<IString> CString::trimLeftAnyOf(T members) const {                         \
-    return trimSet(*this, memberSource(members), true, true, false);           \
-  }                                                                            \
-  P<IString> CString::trimLeftAnyOfIgnoreCase(T members) const {               \
-    return trimSet(*this, memberSource(members), false, true, false);          \
-  }                                                                            \
-  P<IString> CString::trimRightAnyOf(T members) const {                        \
-    return trimSet(*this, memberSource(members), true, false, true);           \
-  }                                                                            \
-  P<IString> CString::trimRightAnyOfIgnoreCase(T members) const {              \
-    return trimSet(*this, memberSource(members), false, false, true);          \
+#define OVRA_DEFINE_TRIM_ANY_OF(T)                                    \
+  P<IString> CString::trimAnyOf(T members) const {                    \
+    return trimSet(*this, memberSource(members), true, true, true);   \
+  }                                                                   \
+  P<IString> CString::trimAnyOfIgnoreCase(T members) const {          \
+    return trimSet(*this, memberSource(members), false, true, true);  \
+  }                                                                   \
+  P<IString> CString::trimLeftAnyOf(T members) const {                \
+    return trimSet(*this, memberSource(members), true, true, false);  \
+  }                                                                   \
+  P<IString> CString::trimLeftAnyOfIgnoreCase(T members) const {      \
+    return trimSet(*this, memberSource(members), false, true, false); \
+  }                                                                   \
+  P<IString> CString::trimRightAnyOf(T members) const {               \
+    return trimSet(*this, memberSource(members), true, false, true);  \
+  }                                                                   \
+  P<IString> CString::trimRightAnyOfIgnoreCase(T members) const {     \
+    return trimSet(*this, memberSource(members), false, false, true); \
   }
 OVRA_SET_KINDS(OVRA_DEFINE_TRIM_ANY_OF)
 #undef OVRA_DEFINE_TRIM_ANY_OF
 
 // replaceAll and replaceAllIgnoreCase.
 
-#define OVRA_DEFINE_REPLACE_ALL(T)                                         \
-  P<IString> CString::replaceAll(T what, T with) const {                   \
-    TextNeedle needle{textCursor(what)};                                   \
-    CStringCursor replacement = textCursor(with);                          \
-    return replaceMatches(*this, needle, replacement, true);               \
-  }                                                                        \
-  P<IString> CString::replaceAllIgnoreCase(T what, T with) const {         \
-    TextNeedle needle{textCursor(what)};                                   \
-    CStringCursor replacement = textCursor(with);                          \
-    return replaceMatches(*this, needle, replacement, false);              \
+#define OVRA_DEFINE_REPLACE_ALL(T)                                 \
+  P<IString> CString::replaceAll(T what, T with) const {           \
+    TextNeedle needle{textCursor(what)};                           \
+    CStringCursor replacement = textCursor(with);                  \
+    return replaceMatches(*this, needle, replacement, true);       \
+  }                                                                \
+  P<IString> CString::replaceAllIgnoreCase(T what, T with) const { \
+    TextNeedle needle{textCursor(what)};                           \
+    CStringCursor replacement = textCursor(with);                  \
+    return replaceMatches(*this, needle, replacement, false);      \
   }
 OVRA_TEXT_KINDS(OVRA_DEFINE_REPLACE_ALL)
 #undef OVRA_DEFINE_REPLACE_ALL
@@ -369,16 +372,16 @@ P<IString> CString::replaceAllIgnoreCase(unsigned int what, unsigned int with) c
 // replaceChars and replaceCharsIgnoreCase: lists by texts, sets by strings or by code
 // points.
 
-#define OVRA_DEFINE_REPLACE_CHARS(WHAT, WITH, REPLACEMENT)                     \
-  P<IString> CString::replaceChars(WHAT what, WITH with) const {               \
-    auto needle = needleOf(memberSource(what));                                \
-    CStringCursor replacement = REPLACEMENT;                                   \
-    return replaceMatches(*this, needle, replacement, true);                   \
-  }                                                                            \
-  P<IString> CString::replaceCharsIgnoreCase(WHAT what, WITH with) const {     \
-    auto needle = needleOf(memberSource(what));                                \
-    CStringCursor replacement = REPLACEMENT;                                   \
-    return replaceMatches(*this, needle, replacement, false);                  \
+#define OVRA_DEFINE_REPLACE_CHARS(WHAT, WITH, REPLACEMENT)                 \
+  P<IString> CString::replaceChars(WHAT what, WITH with) const {           \
+    auto needle = needleOf(memberSource(what));                            \
+    CStringCursor replacement = REPLACEMENT;                               \
+    return replaceMatches(*this, needle, replacement, true);               \
+  }                                                                        \
+  P<IString> CString::replaceCharsIgnoreCase(WHAT what, WITH with) const { \
+    auto needle = needleOf(memberSource(what));                            \
+    CStringCursor replacement = REPLACEMENT;                               \
+    return replaceMatches(*this, needle, replacement, false);              \
   }
 OVRA_DEFINE_REPLACE_CHARS(const TCountedArray<const wchar_t*>&, const wchar_t*, textCursor(with))
 OVRA_DEFINE_REPLACE_CHARS(const TCountedArray<const char*>&, const char*, textCursor(with))
@@ -396,7 +399,11 @@ OVRA_DEFINE_REPLACE_CHARS(const TCountedArray<unsigned int>&, unsigned int,
 
 // Case conversion.
 
-P<IString> CString::toLowerCase() const { return convertCase(*this, &CUnicodeTables::toLower); }
-P<IString> CString::toUpperCase() const { return convertCase(*this, &CUnicodeTables::toUpper); }
+P<IString> CString::toLowerCase() const {
+  return convertCase(*this, &CUnicodeTables::toLower);
+}
+P<IString> CString::toUpperCase() const {
+  return convertCase(*this, &CUnicodeTables::toUpper);
+}
 
 }  // namespace ovra

@@ -35,7 +35,9 @@ const char kUpperDigits[] = "0123456789ABCDEF";
 
 const int kMaxFlags = 5;
 
-bool isDecimalDigit(unsigned int c) { return c >= '0' && c <= '9'; }
+bool isDecimalDigit(unsigned int c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -65,7 +67,9 @@ P<CStringFormat> CStringFormat::create(const String& format) {
   return P<CStringFormat>::adopt(new CStringFormat(format));
 }
 
-CStringFormat::~CStringFormat() { delete[] scratch; }
+CStringFormat::~CStringFormat() {
+  delete[] scratch;
+}
 
 void CStringFormat::resetField() {
   kind = kNoField;
@@ -143,8 +147,8 @@ const char* CStringFormat::parseField(Position& pos) {
 
 const char* CStringFormat::parseFlags(Position& pos) {
   Position after;
-  for (unsigned int c = peek(pos, after);
-       c == '-' || c == '+' || c == '0' || c == ' ' || c == '#'; c = peek(pos, after)) {
+  for (unsigned int c = peek(pos, after); c == '-' || c == '+' || c == '0' || c == ' ' || c == '#';
+       c = peek(pos, after)) {
     if (fieldFormatLength - 1 == kMaxFlags) return kTooManyFlags;
     switch (c) {
       case '-': leftJustify = true; break;
@@ -194,9 +198,7 @@ const char* CStringFormat::skipLengthModifier(Position& pos) {
     case 'L':
     case 'z':
     case 'j':
-    case 't':
-      pos = after;
-      break;
+    case 't': pos = after; break;
     case 'I':
       pos = after;
       if (peek(pos, after) != '6') return kInvalidFormat;
@@ -204,8 +206,7 @@ const char* CStringFormat::skipLengthModifier(Position& pos) {
       if (peek(pos, after) != '4') return kInvalidFormat;
       pos = after;
       break;
-    default:
-      break;
+    default: break;
   }
   return nullptr;
 }
@@ -214,20 +215,22 @@ const char* CStringFormat::parseConversion(Position& pos) {
   Position after;
   const unsigned int c = peek(pos, after);
   switch (c) {
-    case 'c': case 'C':
-      kind = kCharField;
-      break;
-    case 'd': case 'i': case 'o': case 'x': case 'X': case 'u':
-      kind = kIntegerField;
-      break;
-    case 'e': case 'E': case 'f': case 'g': case 'G':
-      kind = kFloatField;
-      break;
-    case 's': case 'S':
-      kind = kStringField;
-      break;
-    default:
-      return kInvalidFormat;
+    case 'c':
+    case 'C': kind = kCharField; break;
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'x':
+    case 'X':
+    case 'u': kind = kIntegerField; break;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G': kind = kFloatField; break;
+    case 's':
+    case 'S': kind = kStringField; break;
+    default: return kInvalidFormat;
   }
   conversion = static_cast<char>(c);
   pos = after;
@@ -279,8 +282,8 @@ void CStringFormat::takePendingSize(long long value) {
   }
 }
 
-void CStringFormat::writeInteger(unsigned long long magnitude, bool negative,
-                                 bool signedField, unsigned int radix, const char* digits) {
+void CStringFormat::writeInteger(unsigned long long magnitude, bool negative, bool signedField,
+                                 unsigned int radix, const char* digits) {
   size_t digitCount = 0;
   for (unsigned long long rest = magnitude; rest != 0; rest /= radix) ++digitCount;
   // Sizes are unsigned: width and precision are at most kMaxFieldSize, so none wraps.
@@ -327,7 +330,8 @@ void CStringFormat::writeInteger(unsigned long long magnitude, bool negative,
   std::memset(out, '0', fieldDigits);
   char* digit = out + fieldDigits;
   out = digit;
-  for (unsigned long long rest = magnitude; rest != 0; rest /= radix) *--digit = digits[rest % radix];
+  for (unsigned long long rest = magnitude; rest != 0; rest /= radix)
+    *--digit = digits[rest % radix];
   std::memset(out, ' ', trailing);
   out += trailing;
   *out = '\0';

@@ -53,8 +53,13 @@ public:
   String getString() const;
 
 private:
-  enum FieldKind { kNoField = 0, kIntegerField = 1, kFloatField = 2, kCharField = 3,
-                   kStringField = 4 };
+  enum FieldKind {
+    kNoField = 0,
+    kIntegerField = 1,
+    kFloatField = 2,
+    kCharField = 3,
+    kStringField = 4
+  };
   // "%", five flags, width, ".", precision and the conversion fit with room to spare.
   static constexpr int kFieldFormatCapacity = 47;
 

@@ -67,8 +67,7 @@ Match findFirstOf(const CString& s, const CTextList& list, Position start, bool 
   return best;
 }
 
-Position findLastText(const CString& s, CStringCursor& needle, Position limit,
-                      bool caseSensitive) {
+Position findLastText(const CString& s, CStringCursor& needle, Position limit, bool caseSensitive) {
   const int charCount = s.length();
   int last = charCount - needle.getRemainingLength();
   if (limit.charIndex != -1 && limit.charIndex < last) {
@@ -102,8 +101,8 @@ Match findLastOf(const CString& s, CStringCursor& set, Position limit, bool case
   if (s.canIterateBackwards()) {
     // The backward walk begins with the character before `begin`: the limit character
     // is the first one tried.
-    Position begin = limit.isEnd() || limit.charIndex >= charCount ? Position::end()
-                                                                    : s.advance(limit, 1);
+    Position begin =
+        limit.isEnd() || limit.charIndex >= charCount ? Position::end() : s.advance(limit, 1);
     CStringCursor walk = CStringCursor::backwards(s, begin);
     while (walk.step()) {
       set.rewind();
@@ -204,20 +203,20 @@ IString::Position CString::findIgnoreCase(unsigned int c, int start) const {
   return findIgnoreCase(c, positionAt(start));
 }
 
-#define OVRA_DEFINE_FIND(T)                                                     \
-  IString::Position CString::find(T text, Position start) const {              \
-    CStringCursor needle = textCursor(text);                                    \
-    return findText(*this, needle, start, true, true).at;                       \
-  }                                                                             \
-  IString::Position CString::find(T text, int start) const {                   \
-    return find(text, positionAt(start));                                       \
-  }                                                                             \
-  IString::Position CString::findIgnoreCase(T text, Position start) const {    \
-    CStringCursor needle = textCursor(text);                                    \
-    return findText(*this, needle, start, false, true).at;                      \
-  }                                                                             \
-  IString::Position CString::findIgnoreCase(T text, int start) const {         \
-    return findIgnoreCase(text, positionAt(start));                             \
+#define OVRA_DEFINE_FIND(T)                                                 \
+  IString::Position CString::find(T text, Position start) const {           \
+    CStringCursor needle = textCursor(text);                                \
+    return findText(*this, needle, start, true, true).at;                   \
+  }                                                                         \
+  IString::Position CString::find(T text, int start) const {                \
+    return find(text, positionAt(start));                                   \
+  }                                                                         \
+  IString::Position CString::findIgnoreCase(T text, Position start) const { \
+    CStringCursor needle = textCursor(text);                                \
+    return findText(*this, needle, start, false, true).at;                  \
+  }                                                                         \
+  IString::Position CString::findIgnoreCase(T text, int start) const {      \
+    return findIgnoreCase(text, positionAt(start));                         \
   }
 OVRA_TEXT_KINDS(OVRA_DEFINE_FIND)
 #undef OVRA_DEFINE_FIND
@@ -236,44 +235,42 @@ Match firstOf(const CString& s, const CTextList& list, IString::Position start,
 
 }  // namespace
 
-#define OVRA_DEFINE_FIND_FIRST_OF(T)                                                      \
-  IString::Position CString::findFirstOf(T members, Position start, int* member) const { \
-    Match m = firstOf(*this, memberSource(members), start, true);                        \
-    reportMember(member, m);                                                              \
-    return m.at;                                                                          \
-  }                                                                                       \
-  IString::Position CString::findFirstOf(T members, int start, int* member) const {      \
-    return findFirstOf(members, positionAt(start), member);                               \
-  }                                                                                       \
-  IString::Position CString::findFirstOfIgnoreCase(T members, Position start,            \
-                                                   int* member) const {                  \
-    Match m = firstOf(*this, memberSource(members), start, false);                       \
-    reportMember(member, m);                                                              \
-    return m.at;                                                                          \
-  }                                                                                       \
-  IString::Position CString::findFirstOfIgnoreCase(T members, int start,                 \
-                                                   int* member) const {                  \
-    return findFirstOfIgnoreCase(members, positionAt(start), member);                     \
+#define OVRA_DEFINE_FIND_FIRST_OF(T)                                                               \
+  IString::Position CString::findFirstOf(T members, Position start, int* member) const {           \
+    Match m = firstOf(*this, memberSource(members), start, true);                                  \
+    reportMember(member, m);                                                                       \
+    return m.at;                                                                                   \
+  }                                                                                                \
+  IString::Position CString::findFirstOf(T members, int start, int* member) const {                \
+    return findFirstOf(members, positionAt(start), member);                                        \
+  }                                                                                                \
+  IString::Position CString::findFirstOfIgnoreCase(T members, Position start, int* member) const { \
+    Match m = firstOf(*this, memberSource(members), start, false);                                 \
+    reportMember(member, m);                                                                       \
+    return m.at;                                                                                   \
+  }                                                                                                \
+  IString::Position CString::findFirstOfIgnoreCase(T members, int start, int* member) const {      \
+    return findFirstOfIgnoreCase(members, positionAt(start), member);                              \
   }
 OVRA_MEMBER_KINDS(OVRA_DEFINE_FIND_FIRST_OF)
 #undef OVRA_DEFINE_FIND_FIRST_OF
 
 // findLast and findLastIgnoreCase.
 
-#define OVRA_DEFINE_FIND_LAST(T)                                                 \
+#define OVRA_DEFINE_FIND_LAST(T)                                                \
   IString::Position CString::findLast(T text, Position limit) const {           \
-    CStringCursor needle = textCursor(text);                                     \
-    return findLastText(*this, needle, limit, true);                             \
-  }                                                                              \
+    CStringCursor needle = textCursor(text);                                    \
+    return findLastText(*this, needle, limit, true);                            \
+  }                                                                             \
   IString::Position CString::findLast(T text, int limit) const {                \
-    return findLast(text, positionAt(limit));                                    \
-  }                                                                              \
+    return findLast(text, positionAt(limit));                                   \
+  }                                                                             \
   IString::Position CString::findLastIgnoreCase(T text, Position limit) const { \
-    CStringCursor needle = textCursor(text);                                     \
-    return findLastText(*this, needle, limit, false);                            \
-  }                                                                              \
+    CStringCursor needle = textCursor(text);                                    \
+    return findLastText(*this, needle, limit, false);                           \
+  }                                                                             \
   IString::Position CString::findLastIgnoreCase(T text, int limit) const {      \
-    return findLastIgnoreCase(text, positionAt(limit));                          \
+    return findLastIgnoreCase(text, positionAt(limit));                         \
   }
 OVRA_TEXT_KINDS(OVRA_DEFINE_FIND_LAST)
 #undef OVRA_DEFINE_FIND_LAST
@@ -300,45 +297,42 @@ namespace {
 Match lastOf(const CString& s, CStringCursor set, IString::Position limit, bool caseSensitive) {
   return stringengines::findLastOf(s, set, limit, caseSensitive);
 }
-Match lastOf(const CString& s, const CTextList& list, IString::Position limit,
-             bool caseSensitive) {
+Match lastOf(const CString& s, const CTextList& list, IString::Position limit, bool caseSensitive) {
   return stringengines::findLastOf(s, list, limit, caseSensitive);
 }
 
 }  // namespace
 
-#define OVRA_DEFINE_FIND_LAST_OF(T)                                                      \
-  IString::Position CString::findLastOf(T members, Position limit, int* member) const { \
-    Match m = lastOf(*this, memberSource(members), limit, true);                        \
-    reportMember(member, m);                                                             \
-    return m.at;                                                                         \
-  }                                                                                      \
-  IString::Position CString::findLastOf(T members, int limit, int* member) const {      \
-    return findLastOf(members, positionAt(limit), member);                               \
-  }                                                                                      \
-  IString::Position CString::findLastOfIgnoreCase(T members, Position limit,            \
-                                                  int* member) const {                  \
-    Match m = lastOf(*this, memberSource(members), limit, false);                       \
-    reportMember(member, m);                                                             \
-    return m.at;                                                                         \
-  }                                                                                      \
-  IString::Position CString::findLastOfIgnoreCase(T members, int limit,                 \
-                                                  int* member) const {                  \
-    return findLastOfIgnoreCase(members, positionAt(limit), member);                     \
+#define OVRA_DEFINE_FIND_LAST_OF(T)                                                               \
+  IString::Position CString::findLastOf(T members, Position limit, int* member) const {           \
+    Match m = lastOf(*this, memberSource(members), limit, true);                                  \
+    reportMember(member, m);                                                                      \
+    return m.at;                                                                                  \
+  }                                                                                               \
+  IString::Position CString::findLastOf(T members, int limit, int* member) const {                \
+    return findLastOf(members, positionAt(limit), member);                                        \
+  }                                                                                               \
+  IString::Position CString::findLastOfIgnoreCase(T members, Position limit, int* member) const { \
+    Match m = lastOf(*this, memberSource(members), limit, false);                                 \
+    reportMember(member, m);                                                                      \
+    return m.at;                                                                                  \
+  }                                                                                               \
+  IString::Position CString::findLastOfIgnoreCase(T members, int limit, int* member) const {      \
+    return findLastOfIgnoreCase(members, positionAt(limit), member);                              \
   }
 OVRA_MEMBER_KINDS(OVRA_DEFINE_FIND_LAST_OF)
 #undef OVRA_DEFINE_FIND_LAST_OF
 
 // nextToken, nextTokenIgnoreCase, nextTokenAnyOf and nextTokenAnyOfIgnoreCase.
 
-#define OVRA_DEFINE_NEXT_TOKEN(T)                                                        \
-  P<IString> CString::nextToken(Position& pos, T delimiter) const {                     \
-    TextNeedle needle{textCursor(delimiter)};                                            \
-    return nextTokenOf(*this, pos, needle, true, nullptr);                               \
-  }                                                                                      \
-  P<IString> CString::nextTokenIgnoreCase(Position& pos, T delimiter) const {           \
-    TextNeedle needle{textCursor(delimiter)};                                            \
-    return nextTokenOf(*this, pos, needle, false, nullptr);                              \
+#define OVRA_DEFINE_NEXT_TOKEN(T)                                             \
+  P<IString> CString::nextToken(Position& pos, T delimiter) const {           \
+    TextNeedle needle{textCursor(delimiter)};                                 \
+    return nextTokenOf(*this, pos, needle, true, nullptr);                    \
+  }                                                                           \
+  P<IString> CString::nextTokenIgnoreCase(Position& pos, T delimiter) const { \
+    TextNeedle needle{textCursor(delimiter)};                                 \
+    return nextTokenOf(*this, pos, needle, false, nullptr);                   \
   }
 OVRA_TEXT_KINDS(OVRA_DEFINE_NEXT_TOKEN)
 #undef OVRA_DEFINE_NEXT_TOKEN
@@ -352,29 +346,28 @@ P<IString> CString::nextTokenIgnoreCase(Position& pos, unsigned int delimiter) c
   return nextTokenOf(*this, pos, set, false, nullptr);
 }
 
-#define OVRA_DEFINE_NEXT_TOKEN_ANY_OF(T)                                                 \
-  P<IString> CString::nextTokenAnyOf(Position& pos, T members, int* member) const {     \
-    auto needle = needleOf(memberSource(members));                                       \
-    return nextTokenOf(*this, pos, needle, true, member);                                \
-  }                                                                                      \
-  P<IString> CString::nextTokenAnyOfIgnoreCase(Position& pos, T members, int* member)   \
-      const {                                                                            \
-    auto needle = needleOf(memberSource(members));                                       \
-    return nextTokenOf(*this, pos, needle, false, member);                               \
+#define OVRA_DEFINE_NEXT_TOKEN_ANY_OF(T)                                                      \
+  P<IString> CString::nextTokenAnyOf(Position& pos, T members, int* member) const {           \
+    auto needle = needleOf(memberSource(members));                                            \
+    return nextTokenOf(*this, pos, needle, true, member);                                     \
+  }                                                                                           \
+  P<IString> CString::nextTokenAnyOfIgnoreCase(Position& pos, T members, int* member) const { \
+    auto needle = needleOf(memberSource(members));                                            \
+    return nextTokenOf(*this, pos, needle, false, member);                                    \
   }
 OVRA_MEMBER_KINDS(OVRA_DEFINE_NEXT_TOKEN_ANY_OF)
 #undef OVRA_DEFINE_NEXT_TOKEN_ANY_OF
 
 // count, countIgnoreCase, countAnyOf and countAnyOfIgnoreCase.
 
-#define OVRA_DEFINE_COUNT(T)                         \
-  int CString::count(T text) const {                 \
-    TextNeedle needle{textCursor(text)};             \
-    return countOf(*this, needle, true);             \
-  }                                                  \
-  int CString::countIgnoreCase(T text) const {       \
-    TextNeedle needle{textCursor(text)};             \
-    return countOf(*this, needle, false);            \
+#define OVRA_DEFINE_COUNT(T)                   \
+  int CString::count(T text) const {           \
+    TextNeedle needle{textCursor(text)};       \
+    return countOf(*this, needle, true);       \
+  }                                            \
+  int CString::countIgnoreCase(T text) const { \
+    TextNeedle needle{textCursor(text)};       \
+    return countOf(*this, needle, false);      \
   }
 OVRA_TEXT_KINDS(OVRA_DEFINE_COUNT)
 #undef OVRA_DEFINE_COUNT
@@ -388,14 +381,14 @@ int CString::countIgnoreCase(unsigned int c) const {
   return countOf(*this, set, false);
 }
 
-#define OVRA_DEFINE_COUNT_ANY_OF(T)                       \
-  int CString::countAnyOf(T members) const {              \
-    auto needle = needleOf(memberSource(members));        \
-    return countOf(*this, needle, true);                  \
-  }                                                       \
-  int CString::countAnyOfIgnoreCase(T members) const {    \
-    auto needle = needleOf(memberSource(members));        \
-    return countOf(*this, needle, false);                 \
+#define OVRA_DEFINE_COUNT_ANY_OF(T)                    \
+  int CString::countAnyOf(T members) const {           \
+    auto needle = needleOf(memberSource(members));     \
+    return countOf(*this, needle, true);               \
+  }                                                    \
+  int CString::countAnyOfIgnoreCase(T members) const { \
+    auto needle = needleOf(memberSource(members));     \
+    return countOf(*this, needle, false);              \
   }
 OVRA_MEMBER_KINDS(OVRA_DEFINE_COUNT_ANY_OF)
 #undef OVRA_DEFINE_COUNT_ANY_OF

@@ -31,7 +31,9 @@ P<CStringTokenizerEnum> CStringTokenizerEnum::create(const String& text, wchar_t
   return P<CStringTokenizerEnum>::adopt(new CStringTokenizerEnum(text, delimiter));
 }
 
-bool CStringTokenizerEnum::hasMoreElements() const { return position < length; }
+bool CStringTokenizerEnum::hasMoreElements() const {
+  return position < length;
+}
 
 P<IString> CStringTokenizerEnum::nextElement() {
   if (position >= length) return P<IString>();

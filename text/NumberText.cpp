@@ -27,8 +27,8 @@ using Position = IString::Position;
 const char kIntegerParseError[] = "Error parsing integer.";
 
 [[noreturn]] void throwDoubleParseError() {
-  throw CParseError(localize(String("ovra.CDouble.parseError"),
-                             String("Error parsing floating point value.")));
+  throw CParseError(
+      localize(String("ovra.CDouble.parseError"), String("Error parsing floating point value.")));
 }
 
 int digitValue(unsigned int c) {
@@ -79,7 +79,9 @@ std::string localeText(const char* text, const char* fallback) {
   return text && *text ? std::string(text) : std::string(fallback);
 }
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool startsWith(const char* text, const std::string& prefix) {
   return std::strncmp(text, prefix.c_str(), prefix.size()) == 0;

@@ -43,8 +43,12 @@ struct CharSet {
 struct TextList {
   CTextList list;
 };
-inline CharSet needleOf(const CStringCursor& set) { return CharSet{set}; }
-inline TextList needleOf(const CTextList& list) { return TextList{list}; }
+inline CharSet needleOf(const CStringCursor& set) {
+  return CharSet{set};
+}
+inline TextList needleOf(const CTextList& list) {
+  return TextList{list};
+}
 
 // Code points match when equal, or without case sensitivity when their simple
 // lower-case images are equal.
@@ -67,8 +71,7 @@ Match findFirstOf(const CString& s, const CTextList& list, Position start, bool 
                   bool skipEmpty);
 
 // The last occurrence that begins at or before `limit` (the end marker: no limit).
-Position findLastText(const CString& s, CStringCursor& needle, Position limit,
-                      bool caseSensitive);
+Position findLastText(const CString& s, CStringCursor& needle, Position limit, bool caseSensitive);
 Match findLastOf(const CString& s, CStringCursor& set, Position limit, bool caseSensitive);
 Match findLastOf(const CString& s, const CTextList& list, Position limit, bool caseSensitive);
 

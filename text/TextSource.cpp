@@ -13,12 +13,9 @@ CTextList::CTextList(const TCountedArray<String>& list)
 
 CStringCursor CTextList::getMember(int index) const {
   switch (kind) {
-    case kUTF16:
-      return CStringCursor(static_cast<const wchar_t* const*>(items)[index]);
-    case kLatin1:
-      return CStringCursor(static_cast<const char* const*>(items)[index]);
-    default:
-      return CStringCursor(*static_cast<const String*>(items)[index]);
+    case kUTF16: return CStringCursor(static_cast<const wchar_t* const*>(items)[index]);
+    case kLatin1: return CStringCursor(static_cast<const char* const*>(items)[index]);
+    default: return CStringCursor(*static_cast<const String*>(items)[index]);
   }
 }
 

@@ -21,7 +21,7 @@ namespace tvx2::common {
 //   P<CAudioInStream> pcm = CAudioInStream::create(context, source.get());
 //   int32_t got = pcm->readLax(buffer, 176400);  // fewer only at the end of the audio
 class CAudioInStream : public ovra::CObject, public virtual ovra::IInStream {
- public:
+public:
   // Keeps the source; a source that is not open is opened and closed again, so that it
   // has read its metadata (and its open errors leave the constructor).
   CAudioInStream(audio::ITVXContextAudio* context, IAudioSource* source);
@@ -59,7 +59,7 @@ class CAudioInStream : public ovra::CObject, public virtual ovra::IInStream {
   // source is at its end.
   bool isEOF() const override;
 
- private:
+private:
   ovra::P<IAudioSource> source;
   ovra::P<ovra::CBufferedIOStream> buffer;
   ovra::P<audio::ITVXContextAudio> context;

@@ -17,16 +17,11 @@ namespace {
 
 const char* levelName(int32_t level) {
   switch (level) {
-    case ILogManager::kLogError:
-      return "error";
-    case ILogManager::kLogWarning:
-      return "warning";
-    case ILogManager::kLogInfo:
-      return "info";
-    case ILogManager::kLogDebug:
-      return "debug";
-    default:
-      return "unknown";
+    case ILogManager::kLogError: return "error";
+    case ILogManager::kLogWarning: return "warning";
+    case ILogManager::kLogInfo: return "info";
+    case ILogManager::kLogDebug: return "debug";
+    default: return "unknown";
   }
 }
 
@@ -37,9 +32,7 @@ const char* utf8(const ovra::String& utf8Text) {
 }  // namespace
 
 CLogManager::CLogManager(const ovra::String& name)
-    : threshold(kLogInfo),
-      root(new TiXmlElement(utf8(ovra::toUTF8String(name)))),
-      keptBytes(0) {
+    : threshold(kLogInfo), root(new TiXmlElement(utf8(ovra::toUTF8String(name)))), keptBytes(0) {
   ovra::initMutex(mutex);
 }
 

@@ -14,7 +14,7 @@ namespace tvx2::common {
 //
 //   while (ovra::P<audio::IAudioChunk> chunk = source->getNextAudioChunk()) play(*chunk);
 class IAudioSource : public virtual ISource {
- public:
+public:
   virtual ovra::P<ovra::IBase> getProperties() const = 0;
   virtual void setProperties(ovra::IBase* properties) = 0;
   // The next chunk, or null when the source has no more to give; each class says what

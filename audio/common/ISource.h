@@ -15,7 +15,7 @@ namespace tvx2::common {
 //   source->open();
 //   double seconds = source->getDuration();
 class ISource : public virtual ovra::IBase {
- public:
+public:
   virtual bool isOpen() const = 0;
   // Opens the media; an open source stays as it is. Each class says what it throws.
   virtual void open() = 0;

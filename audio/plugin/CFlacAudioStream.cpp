@@ -35,9 +35,8 @@ bool CFlacAudioStream::open(const wchar_t* path) {
 
 bool CFlacAudioStream::buildPipeline() {
   try {
-    const auto flac = ovra::P<tvx2::flac::CFLACSource>::adopt(
-        new tvx2::flac::CFLACSource(context.get(), ovra::String("tvx2_flac"), *uri, kSampleRate,
-                                    kChannels, kBytesPerSample));
+    const auto flac = ovra::P<tvx2::flac::CFLACSource>::adopt(new tvx2::flac::CFLACSource(
+        context.get(), ovra::String("tvx2_flac"), *uri, kSampleRate, kChannels, kBytesPerSample));
     flac->open();
     auto in = ovra::P<tvx2::common::CAudioInStream>::adopt(
         new tvx2::common::CAudioInStream(context.get(), flac.get()));

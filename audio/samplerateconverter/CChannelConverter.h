@@ -37,8 +37,7 @@ public:
   // Writes `frames` samples into every destination plane, reading the source channels its
   // mapping names; after each frame the sources advance by srcStride / 2 samples and the
   // planes by one. frames <= 0 writes nothing.
-  virtual void convert(int32_t frames, Sources sources, int32_t srcStride,
-                       Planes planes) const = 0;
+  virtual void convert(int32_t frames, Sources sources, int32_t srcStride, Planes planes) const = 0;
 
   // Adds count samples of src into dst, each first scaled by sqrt(2)/2 (truncated toward
   // zero) when attenuate is set. Two samples of one sign are combined so that the sum

@@ -69,8 +69,7 @@ inline void store(unsigned char* at, int16_t value) {
 // n frames of interleaved 16-bit samples in the destination layout: interleaved, or the
 // channels one after the other.
 template <int32_t kBytes>
-void place(bool planar, unsigned char* at, const int16_t* samples, int32_t channels,
-           int32_t n) {
+void place(bool planar, unsigned char* at, const int16_t* samples, int32_t channels, int32_t n) {
   if (!planar) {
     for (int32_t i = 0; i < n * channels; ++i, at += kBytes) store<kBytes>(at, samples[i]);
     return;
@@ -85,8 +84,8 @@ CSampleRateConverter::CSampleRateConverter(int32_t srcRate, int32_t srcChannels,
                                            int32_t srcBytesPerSample, int32_t dstRate,
                                            int32_t dstChannels, int32_t dstBytesPerSample,
                                            P<ovra::IMemoryManager> memoryManager, bool planar)
-    : memoryManager(memoryManager ? memoryManager : P<ovra::IMemoryManager>(
-                                                        ovra::CMemoryManager::create())),
+    : memoryManager(memoryManager ? memoryManager
+                                  : P<ovra::IMemoryManager>(ovra::CMemoryManager::create())),
       srcRate(srcRate),
       srcChannels(srcChannels),
       srcBytesPerSample(srcBytesPerSample),
@@ -104,10 +103,11 @@ CSampleRateConverter::CSampleRateConverter(int32_t srcRate, int32_t srcChannels,
       chosen(nullptr),
       chosenAcmod(0) {}
 
-P<CSampleRateConverter> CSampleRateConverter::create(
-    int32_t srcRate, int32_t srcChannels, int32_t srcBytesPerSample, int32_t dstRate,
-    int32_t dstChannels, int32_t dstBytesPerSample, P<ovra::IMemoryManager> memoryManager,
-    bool planar) {
+P<CSampleRateConverter> CSampleRateConverter::create(int32_t srcRate, int32_t srcChannels,
+                                                     int32_t srcBytesPerSample, int32_t dstRate,
+                                                     int32_t dstChannels, int32_t dstBytesPerSample,
+                                                     P<ovra::IMemoryManager> memoryManager,
+                                                     bool planar) {
   return P<CSampleRateConverter>::adopt(
       new CSampleRateConverter(srcRate, srcChannels, srcBytesPerSample, dstRate, dstChannels,
                                dstBytesPerSample, memoryManager, planar));
@@ -117,8 +117,8 @@ CSampleRateConverter::~CSampleRateConverter() {
   closeResampler(resampler);
 }
 
-void CSampleRateConverter::convert(P<audio::IAudioChunk>& out, const void* data,
-                                   int32_t size, int32_t acmod) {
+void CSampleRateConverter::convert(P<audio::IAudioChunk>& out, const void* data, int32_t size,
+                                   int32_t acmod) {
   const CChannelConverter& converter = checkFormats(acmod);
   if (failed) throw error("CSampleRateConverter: the resampler failed", {});
   if (ended) throw error("CSampleRateConverter: the input has ended", {});
@@ -199,8 +199,8 @@ const CChannelConverter& CSampleRateConverter::checkFormats(int32_t acmod) {
                 {srcBytesPerSample});
   const CChannelConverter* found = nullptr;
   for (const P<CChannelConverter>& candidate : channelConverters)
-    if (candidate->getSrcChannels() == srcChannels &&
-        candidate->getDstChannels() == dstChannels && candidate->getAcmod() == acmod) {
+    if (candidate->getSrcChannels() == srcChannels && candidate->getDstChannels() == dstChannels &&
+        candidate->getAcmod() == acmod) {
       found = candidate.get();
       break;
     }
@@ -215,13 +215,11 @@ const CChannelConverter& CSampleRateConverter::checkFormats(int32_t acmod) {
     throw error("CSampleRateConverter: no suitable ChannelConversion found for %d -> %d",
                 {srcChannels, dstChannels});
   // One second of the source is the block of silence that stands in for no data.
-  if (srcRate < 1 || dstRate < 1 ||
-      int64_t(srcBytesPerSample) * srcChannels * srcRate > kInt32Max)
+  if (srcRate < 1 || dstRate < 1 || int64_t(srcBytesPerSample) * srcChannels * srcRate > kInt32Max)
     throw error("CSampleRateConverter: unsupported sample rates %d -> %d", {srcRate, dstRate});
   if (dstBytesPerSample < 1 || dstBytesPerSample > 4)
-    throw error(
-        "CSampleRateConverter: could not convert samples from short DstBytesPerSample %d",
-        {dstBytesPerSample});
+    throw error("CSampleRateConverter: could not convert samples from short DstBytesPerSample %d",
+                {dstBytesPerSample});
   chosen = found;
   chosenAcmod = acmod;
   return *chosen;
@@ -261,9 +259,9 @@ const int16_t* CSampleRateConverter::convertToShort(const void* data, int32_t si
 }
 
 void CSampleRateConverter::openResampler() {
-  resampler = samplerateconverter::openResampler(dstRate, srcRate, dstChannels,
-                                                 srcChannels != dstChannels, kFilterLength,
-                                                 kLog2PhaseCount, false, kCutoff);
+  resampler =
+      samplerateconverter::openResampler(dstRate, srcRate, dstChannels, srcChannels != dstChannels,
+                                         kFilterLength, kLog2PhaseCount, false, kCutoff);
   if (!resampler)
     throw error("CSampleRateConverter: could not open the resampler for %d Hz -> %d Hz",
                 {srcRate, dstRate});

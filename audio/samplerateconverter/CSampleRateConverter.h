@@ -57,8 +57,7 @@ public:
   // or has failed, or after drain(true), and ovra::CInvalidArgError when size is
   // negative or too large for its 16-bit form. Every failure but the resampler's own
   // leaves the converter as it was, so that the same block can be given again.
-  void convert(ovra::P<audio::IAudioChunk>& out, const void* data, int32_t size,
-               int32_t acmod);
+  void convert(ovra::P<audio::IAudioChunk>& out, const void* data, int32_t size, int32_t acmod);
 
   // True when the last call filled its 96,000 samples per channel: more output may wait,
   // which drain hands out without new input.

@@ -71,18 +71,22 @@ namespace {
 constexpr int32_t kDefault = CChannelConverter::kDefaultAcmod;
 
 // The terms of the table: channel c as it is, and attenuated.
-constexpr ChannelTerm s(int8_t c) { return {c, false}; }
-constexpr ChannelTerm h(int8_t c) { return {c, true}; }
+constexpr ChannelTerm s(int8_t c) {
+  return {c, false};
+}
+constexpr ChannelTerm h(int8_t c) {
+  return {c, true};
+}
 const PlaneRecipe silent;
 
 }  // namespace
 
 // One class per kind, each a row of the table: source channels, key, and the recipe of
 // every destination plane.
-#define TVX2_MAPPED_CONVERTER(name, srcChannels, acmod, ...)                        \
-  class name : public CMappedChannelConverter {                                   \
-  public:                                                                         \
-    name() : CMappedChannelConverter(srcChannels, acmod, {__VA_ARGS__}) {}        \
+#define TVX2_MAPPED_CONVERTER(name, srcChannels, acmod, ...)               \
+  class name : public CMappedChannelConverter {                            \
+  public:                                                                  \
+    name() : CMappedChannelConverter(srcChannels, acmod, {__VA_ARGS__}) {} \
   };
 
 // The plain copies of mono and stereo sources are the common cases: they keep their rows
@@ -115,8 +119,8 @@ public:
 };
 
 TVX2_MAPPED_CONVERTER(CMonoTo3ChannelConverter, 1, kDefault, silent, silent, {s(0)})
-TVX2_MAPPED_CONVERTER(CMonoTo6ChannelConverter, 1, kDefault, silent, silent, {s(0)}, silent,
-                      silent, silent)
+TVX2_MAPPED_CONVERTER(CMonoTo6ChannelConverter, 1, kDefault, silent, silent, {s(0)}, silent, silent,
+                      silent)
 TVX2_MAPPED_CONVERTER(CStereoToMonoConverter, 2, kDefault, {s(0), s(1)})
 
 class CStereoToStereoConverter : public CMappedChannelConverter {
@@ -156,8 +160,7 @@ TVX2_MAPPED_CONVERTER(C5ChannelTo6Converter, 5, kDefault, {s(0)}, {s(1)}, {s(2)}
 TVX2_MAPPED_CONVERTER(C6ChannelToMonoConverter, 6, kDefault, {s(2), s(0), s(1), s(4), s(5)})
 TVX2_MAPPED_CONVERTER(C6ChannelToStereoConverter, 6, kDefault, {s(0), h(2), h(4)},
                       {s(1), h(2), h(5)})
-TVX2_MAPPED_CONVERTER(C6ChannelTo3ChannelConverter, 6, kDefault, {s(0), h(4)}, {s(1), h(5)},
-                      {s(2)})
+TVX2_MAPPED_CONVERTER(C6ChannelTo3ChannelConverter, 6, kDefault, {s(0), h(4)}, {s(1), h(5)}, {s(2)})
 TVX2_MAPPED_CONVERTER(C6ChannelTo6ChannelConverter, 6, kDefault, {s(0)}, {s(1)}, {s(2)}, {s(3)},
                       {s(4)}, {s(5)})
 TVX2_MAPPED_CONVERTER(C8ChannelToStereoConverter, 8, kDefault, {s(0), h(2), h(4)},

@@ -42,8 +42,7 @@ bool setFilterOptions(SwrContext* context, int32_t filterLength, int32_t log2Pha
 }  // namespace
 
 Resampler* openResampler(int32_t outRate, int32_t inRate, int32_t channels, bool planarInput,
-                         int32_t filterLength, int32_t log2PhaseCount, bool linear,
-                         double cutoff) {
+                         int32_t filterLength, int32_t log2PhaseCount, bool linear, double cutoff) {
   if (outRate <= 0 || inRate <= 0 || channels < 1 || channels > kMaxChannels) return nullptr;
   // One layout on both sides: libswresample then mixes nothing, and every channel is
   // resampled as a context of its own would resample it.
@@ -66,8 +65,8 @@ Resampler* openResampler(int32_t outRate, int32_t inRate, int32_t channels, bool
   return resampler;
 }
 
-int32_t resample(Resampler* resampler, int16_t* dst, const int16_t* const src[],
-                 int32_t srcFrames, int32_t dstFrames) {
+int32_t resample(Resampler* resampler, int16_t* dst, const int16_t* const src[], int32_t srcFrames,
+                 int32_t dstFrames) {
   if (!resampler || resampler->flushed || srcFrames < 0 || dstFrames < 0 ||
       (srcFrames > 0 && !src) || (dstFrames > 0 && !dst))
     return -1;

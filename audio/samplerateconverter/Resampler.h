@@ -26,8 +26,7 @@ struct Resampler;
 // length or phase count, more phases than it builds, a cutoff outside 0..1) or memory is
 // short.
 Resampler* openResampler(int32_t outRate, int32_t inRate, int32_t channels, bool planarInput,
-                         int32_t filterLength, int32_t log2PhaseCount, bool linear,
-                         double cutoff);
+                         int32_t filterLength, int32_t log2PhaseCount, bool linear, double cutoff);
 
 // Takes srcFrames frames from src (src[0] the interleaved samples, or src[c] the plane of
 // channel c), writes at most dstFrames frames to dst, interleaved, and returns how many
@@ -37,8 +36,8 @@ Resampler* openResampler(int32_t outRate, int32_t inRate, int32_t channels, bool
 // until more input pushes them out or flushResampler lets them go. A null resampler, one
 // that was flushed, negative counts, a null src with srcFrames > 0, a null dst with
 // dstFrames > 0 or a failure inside the resampler give -1.
-int32_t resample(Resampler* resampler, int16_t* dst, const int16_t* const src[],
-                 int32_t srcFrames, int32_t dstFrames);
+int32_t resample(Resampler* resampler, int16_t* dst, const int16_t* const src[], int32_t srcFrames,
+                 int32_t dstFrames);
 
 // The most frames that the next resample with srcFrames frames of input can write, or -1
 // when the count does not fit in 32 bits (or for a null resampler or a negative count).

@@ -6,25 +6,39 @@
 
 namespace ovra {
 
-P<CConstArray> makeEmptyConstArray() { return P<CConstArray>::adopt(new CConstArray()); }
+P<CConstArray> makeEmptyConstArray() {
+  return P<CConstArray>::adopt(new CConstArray());
+}
 
-P<IConstArray> createEmptyConstArray() { return makeEmptyConstArray(); }
+P<IConstArray> createEmptyConstArray() {
+  return makeEmptyConstArray();
+}
 
 CConstArray::CConstArray() : store(Store::create()) {}
 
-void CConstArray::add(const PC<IBase>& object) { store->append(object); }
+void CConstArray::add(const PC<IBase>& object) {
+  store->append(object);
+}
 
-void CConstArray::addAll(IConstEnum& source) { arraydetail::insertFromEnum(*store, -1, source); }
+void CConstArray::addAll(IConstEnum& source) {
+  arraydetail::insertFromEnum(*store, -1, source);
+}
 
-bool CConstArray::remove(const PC<IBase>& object) { return store->remove(object.get()); }
+bool CConstArray::remove(const PC<IBase>& object) {
+  return store->remove(object.get());
+}
 
 void CConstArray::removeAll(IConstEnum& source) {
   while (source.hasMore()) store->remove(source.next().get());
 }
 
-void CConstArray::clear() { store->clear(); }
+void CConstArray::clear() {
+  store->clear();
+}
 
-int CConstArray::size() const { return store->getSize(); }
+int CConstArray::size() const {
+  return store->getSize();
+}
 
 bool CConstArray::contains(const PC<IBase>& object) const {
   return store->indexOf(object.get()) >= 0;
@@ -34,9 +48,13 @@ P<IConstEnum> CConstArray::getConstEnum() const {
   return P<IConstEnum>::adopt(new CConstEnum(store));
 }
 
-bool CConstArray::isEmpty() const { return store->getSize() == 0; }
+bool CConstArray::isEmpty() const {
+  return store->getSize() == 0;
+}
 
-void CConstArray::removeAll() { store->clear(); }
+void CConstArray::removeAll() {
+  store->clear();
+}
 
 void CConstArray::trimToSize() {
   if (store->getCapacity() > store->getSize()) store->setCapacity(store->getSize());
@@ -76,25 +94,41 @@ void CConstArray::insertAllBefore(const PC<IBase>& existing, const IArray& sourc
   insertAll(store->indexOf(existing.get()), source);
 }
 
-void CConstArray::removeAt(int index) { store->removeAt(index); }
+void CConstArray::removeAt(int index) {
+  store->removeAt(index);
+}
 
-void CConstArray::moveTo(int index, const PC<IBase>& object) { store->moveTo(index, object); }
+void CConstArray::moveTo(int index, const PC<IBase>& object) {
+  store->moveTo(index, object);
+}
 
-void CConstArray::move(int to, int from) { store->move(to, from); }
+void CConstArray::move(int to, int from) {
+  store->move(to, from);
+}
 
-int CConstArray::indexOf(const PC<IBase>& object) const { return store->indexOf(object.get()); }
+int CConstArray::indexOf(const PC<IBase>& object) const {
+  return store->indexOf(object.get());
+}
 
 int CConstArray::indexOfFrom(int start, const PC<IBase>& object) const {
   return store->indexOf(object.get(), start);
 }
 
-void CConstArray::setSize(int n) { store->setSize(n); }
+void CConstArray::setSize(int n) {
+  store->setSize(n);
+}
 
-const IBase* CConstArray::getAt(int index) const { return store->getAt(index).get(); }
+const IBase* CConstArray::getAt(int index) const {
+  return store->getAt(index).get();
+}
 
-void CConstArray::setAt(int index, const PC<IBase>& object) { store->getAt(index) = object; }
+void CConstArray::setAt(int index, const PC<IBase>& object) {
+  store->getAt(index) = object;
+}
 
-const IBase* CConstArray::getConstAt(int index) const { return store->getAt(index).get(); }
+const IBase* CConstArray::getConstAt(int index) const {
+  return store->getAt(index).get();
+}
 
 void CConstArray::sort(CompareFunction compare, intptr_t context) {
   arraydetail::heapSort(*store, [compare, context](const PC<IBase>& a, const PC<IBase>& b) {
@@ -109,15 +143,21 @@ void CConstArray::sort(bool ascending) {
 
 CConstArray::CConstEnum::CConstEnum(const P<Store>& store) : store(store), position(0) {}
 
-bool CConstArray::CConstEnum::hasMore() { return position < store->getSize(); }
+bool CConstArray::CConstEnum::hasMore() {
+  return position < store->getSize();
+}
 
-int CConstArray::CConstEnum::count() { return store->getSize(); }
+int CConstArray::CConstEnum::count() {
+  return store->getSize();
+}
 
 PC<IBase> CConstArray::CConstEnum::next() const {
   if (position >= store->getSize()) throw CEndOfEnumError(this, nullptr);
   return store->getAt(position++);
 }
 
-void CConstArray::CConstEnum::reset() { position = 0; }
+void CConstArray::CConstEnum::reset() {
+  position = 0;
+}
 
 }  // namespace ovra

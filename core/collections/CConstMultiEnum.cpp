@@ -34,7 +34,9 @@ int CConstMultiEnum::count() {
 }
 
 // Const only to share the name with IEnum's next; the step changes the state.
-PC<IBase> CConstMultiEnum::next() const { return const_cast<CConstMultiEnum*>(this)->step(); }
+PC<IBase> CConstMultiEnum::next() const {
+  return const_cast<CConstMultiEnum*>(this)->step();
+}
 
 void CConstMultiEnum::reset() {
   parts.lock();

@@ -8,7 +8,9 @@ namespace ovra {
 
 CMultiEnum::CMultiEnum() {}
 
-P<CMultiEnum> CMultiEnum::create() { return P<CMultiEnum>::adopt(new CMultiEnum()); }
+P<CMultiEnum> CMultiEnum::create() {
+  return P<CMultiEnum>::adopt(new CMultiEnum());
+}
 
 void CMultiEnum::add(IEnum* part) {
   if (parts.isLocked()) {
@@ -40,7 +42,9 @@ P<IBase> CMultiEnum::next() {
 
 // The constant next is const only to share the name with IEnum's; it steps as the
 // other does.
-PC<IBase> CMultiEnum::next() const { return const_cast<CMultiEnum*>(this)->next(); }
+PC<IBase> CMultiEnum::next() const {
+  return const_cast<CMultiEnum*>(this)->next();
+}
 
 void CMultiEnum::reset() {
   parts.lock();

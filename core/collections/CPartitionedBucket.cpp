@@ -25,8 +25,7 @@ void forEachName(const CValueList& partitions, F&& visit) {
 
 CPartitionedBucket::CPartitionedBucket() : partitions(false) {}
 
-CPartitionedBucket::CPartitionedBucket(bool caseSensitiveNames)
-    : partitions(caseSensitiveNames) {}
+CPartitionedBucket::CPartitionedBucket(bool caseSensitiveNames) : partitions(caseSensitiveNames) {}
 
 P<CPartitionedBucket> CPartitionedBucket::create() {
   return P<CPartitionedBucket>::adopt(new CPartitionedBucket());
@@ -167,7 +166,9 @@ bool CPartitionedBucket::isEmpty(const String& partition) const {
   return !array || array->isEmpty();
 }
 
-void CPartitionedBucket::removeAll(const String& partition) { clear(partition); }
+void CPartitionedBucket::removeAll(const String& partition) {
+  clear(partition);
+}
 
 void CPartitionedBucket::trimToSize(const String& partition) {
   if (partition->isNull()) {

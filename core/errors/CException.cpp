@@ -16,8 +16,7 @@ CException::CException(const String& description, const String& title)
     : title(title), description(description) {}
 
 CException::CException(const CException& other)
-    : std::exception(other), CObject(other), title(other.title),
-      description(other.description) {}
+    : std::exception(other), CObject(other), title(other.title), description(other.description) {}
 
 CException::~CException() {}
 

@@ -2,8 +2,7 @@
 
 namespace ovra {
 
-CFileError::CFileError(const String& description, const IURI* uri)
-    : CURIError(description, uri) {}
+CFileError::CFileError(const String& description, const IURI* uri) : CURIError(description, uri) {}
 
 P<CException> CFileError::clone() const {
   return P<CException>::adopt(new CFileError(*this));

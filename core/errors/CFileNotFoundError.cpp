@@ -22,8 +22,7 @@ CFileNotFoundError::CFileNotFoundError()
 CFileNotFoundError::CFileNotFoundError(const String& description)
     : CFileError(description, nullptr) {}
 
-CFileNotFoundError::CFileNotFoundError(const IURI& uri)
-    : CFileError(String(String::Null()), &uri) {
+CFileNotFoundError::CFileNotFoundError(const IURI& uri) : CFileError(String(String::Null()), &uri) {
   setDescription(namedFileText(nativeForm(uri)));
 }
 

@@ -12,8 +12,7 @@ namespace ovra {
 class CInvalidObjectStateError : public CObjectError {
 public:
   // The detail is quoted as it is, an empty one too; object and type may be null.
-  CInvalidObjectStateError(const String& detail, const IBase* object,
-                           const std::type_info* type);
+  CInvalidObjectStateError(const String& detail, const IBase* object, const std::type_info* type);
   CInvalidObjectStateError(const CInvalidObjectStateError& other) = default;
 
   P<CException> clone() const override;

@@ -6,7 +6,8 @@ namespace ovra {
 
 CObjectError::CObjectError(const IBase* object, const std::type_info* type,
                            const String& description)
-    : CError(String(""), String("Object error")), object(object),
+    : CError(String(""), String("Object error")),
+      object(object),
       type(type ? type : (object ? &typeid(*object) : nullptr)) {
   String objectDescription = describeObject(String("unknown object"));
   setDescription(description->isNull()

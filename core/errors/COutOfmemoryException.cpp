@@ -2,8 +2,7 @@
 
 namespace ovra {
 
-COutOfmemoryException::COutOfmemoryException(const String& description,
-                                             uint64_t requestedSize)
+COutOfmemoryException::COutOfmemoryException(const String& description, uint64_t requestedSize)
     : CException(description->isNull() ? String("Unspecified error") : description,
                  String("OutOfMemory")),
       requestedSize(requestedSize) {}

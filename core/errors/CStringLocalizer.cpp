@@ -5,7 +5,9 @@
 
 namespace ovra {
 
-CStringLocalizer::CStringLocalizer() : dictionary(true) { initMutex(mutex); }
+CStringLocalizer::CStringLocalizer() : dictionary(true) {
+  initMutex(mutex);
+}
 
 P<CStringLocalizer> CStringLocalizer::create() {
   return P<CStringLocalizer>::adopt(new CStringLocalizer());

@@ -66,8 +66,7 @@ void CCachedMemoryBlock::assign(const void* bytes, int32_t count) {
   size = count;
 }
 
-void CCachedMemoryBlock::setBuffer(unsigned char* newData, int32_t newCapacity,
-                                   int32_t newClass) {
+void CCachedMemoryBlock::setBuffer(unsigned char* newData, int32_t newCapacity, int32_t newClass) {
   data = newData;
   capacity = newCapacity;
   sizeClass = newClass;

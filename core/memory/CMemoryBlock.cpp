@@ -11,8 +11,7 @@ CMemoryBlock::CMemoryBlock(int32_t n, const void* bytes) : owns(true) {
   if (bytes) std::memcpy(data, bytes, static_cast<size_t>(n));
 }
 
-CMemoryBlock::CMemoryBlock(const void* bytes, int32_t n, IBase* owner)
-    : owner(owner), owns(false) {
+CMemoryBlock::CMemoryBlock(const void* bytes, int32_t n, IBase* owner) : owner(owner), owns(false) {
   // Never written through while borrowed: makeWritable copies first.
   data = static_cast<unsigned char*>(const_cast<void*>(bytes));
   capacity = n > 0 ? n : 0;

@@ -46,8 +46,7 @@ int32_t CMemoryBlockBase::compare(const IMemoryBlock& other) const {
 bool CMemoryBlockBase::startsWith(const IMemoryBlock& other) const {
   const int32_t otherSize = other.getSize();
   if (otherSize > size) return false;
-  return otherSize == 0 ||
-         std::memcmp(data, other.getData(), static_cast<size_t>(otherSize)) == 0;
+  return otherSize == 0 || std::memcmp(data, other.getData(), static_cast<size_t>(otherSize)) == 0;
 }
 
 void CMemoryBlockBase::remove(int32_t pos, int32_t count) {

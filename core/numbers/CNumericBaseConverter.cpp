@@ -27,7 +27,9 @@ P<CNumericBaseConverter> CNumericBaseConverter::create(const char* digits) {
   return P<CNumericBaseConverter>::adopt(new CNumericBaseConverter(digits));
 }
 
-int32_t CNumericBaseConverter::getBase() const { return static_cast<int32_t>(digits.size()); }
+int32_t CNumericBaseConverter::getBase() const {
+  return static_cast<int32_t>(digits.size());
+}
 
 int32_t CNumericBaseConverter::digitValue(char c) const {
   const size_t found = digits.find(c);

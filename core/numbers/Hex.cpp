@@ -24,8 +24,7 @@ int hexValue(unsigned int c) {
 
 String bytesToHex(const unsigned char* data, int32_t count) {
   if (count < 0) {
-    throw CInvalidArgError(String("negative byte count"), String("bytesToHex"), nullptr,
-                           nullptr);
+    throw CInvalidArgError(String("negative byte count"), String("bytesToHex"), nullptr, nullptr);
   }
   // 2 * INT32_MAX + 1 still fits the unsigned size.
   const size_t bytes = static_cast<size_t>(count);

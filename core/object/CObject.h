@@ -18,8 +18,7 @@ public:
   void addRef() const override { CReferencable::addRef(); }
   void release() const override { CReferencable::release(); }
   // Every object accepts casts and has neither an outer object nor parts.
-  bool getCastDelegates(const std::type_info& wanted, IBase*& outer,
-                        CastPart*& parts) override;
+  bool getCastDelegates(const std::type_info& wanted, IBase*& outer, CastPart*& parts) override;
   // The run-time class name followed by " object".
   String& toString(String& out) const override;
 };

@@ -21,8 +21,7 @@ public:
   // The cast hook: false refuses every cast; otherwise `outer` may name an object that
   // answers casts in this one's place and `parts` a list of objects offered as parts.
   // Callers set both outputs to null beforehand.
-  virtual bool getCastDelegates(const std::type_info& wanted, IBase*& outer,
-                                CastPart*& parts) = 0;
+  virtual bool getCastDelegates(const std::type_info& wanted, IBase*& outer, CastPart*& parts) = 0;
   // Stores a text describing the object in `out` and returns `out`.
   virtual String& toString(String& out) const = 0;
 };

@@ -28,7 +28,8 @@ public:
   }
   P(P&& other) noexcept : ptr(other.ptr) { other.ptr = nullptr; }
   template <class U>
-  P(P<U>&& other) noexcept : ptr(other.detach()) {}
+  P(P<U>&& other)
+  noexcept : ptr(other.detach()) {}
   ~P() { reset(); }
 
   // Takes over the reference the caller holds (a maker's initial count).
@@ -127,7 +128,8 @@ public:
   }
   PC(PC&& other) noexcept : ptr(other.ptr) { other.ptr = nullptr; }
   template <class U>
-  PC(P<U>&& other) noexcept : ptr(other.detach()) {}
+  PC(P<U>&& other)
+  noexcept : ptr(other.detach()) {}
   ~PC() { reset(); }
 
   static PC adopt(const T* object) noexcept {

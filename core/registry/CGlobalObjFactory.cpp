@@ -113,8 +113,9 @@ P<CGlobalObjFactory> CGlobalObjFactory::getInstanceAfterTeardown() {
 CGlobalObjFactory* CGlobalObjFactory::getLateRegistry() {
   CGlobalObjFactory* late = instance.lateRegistry.load();
   if (late) return late;
-  win32::outputDebugString(L"ovra: a global object was requested after the teardown of the "
-                           L"registry of global objects; it will not be released.\n");
+  win32::outputDebugString(
+      L"ovra: a global object was requested after the teardown of the "
+      L"registry of global objects; it will not be released.\n");
   // Without the process-wide lock, which may be gone by now; a thread that loses the
   // race gives its registry up.
   CGlobalObjFactory* made = new CGlobalObjFactory();
@@ -138,8 +139,7 @@ CGlobalObjFactory::IPtrHolder* CGlobalObjFactory::find(uintptr_t key) {
   return it == holders.end() ? nullptr : it->second;
 }
 
-void* CGlobalObjFactory::getHolderCell(const void* key, HolderMaker makeHolder,
-                                       Creator creator) {
+void* CGlobalObjFactory::getHolderCell(const void* key, HolderMaker makeHolder, Creator creator) {
   const uintptr_t k = reinterpret_cast<uintptr_t>(key);
   if (tearingDown) return getTeardownHolderCell(k, makeHolder, creator);
   {
@@ -170,8 +170,7 @@ void* CGlobalObjFactory::getTeardownHolderCell(uintptr_t k, HolderMaker makeHold
   if (it->second) return it->second->get();
   // Released by this teardown already. Made again here, it would be released again,
   // and its destructor could ask for it again, for ever: the late registry serves it.
-  return getLateRegistry()->getHolderCell(reinterpret_cast<const void*>(k), makeHolder,
-                                          creator);
+  return getLateRegistry()->getHolderCell(reinterpret_cast<const void*>(k), makeHolder, creator);
 }
 
 CGlobalObjFactory::IPtrHolder* CGlobalObjFactory::make(uintptr_t k, HolderMaker makeHolder,

@@ -60,8 +60,8 @@ public:
   // nothing registered; a creator that requests its own key again gets std::logic_error.
   template <class T>
   P<T>& getObject(const void* key, P<T> (*creator)()) {
-    return *static_cast<P<T>*>(getHolderCell(key, &makeHolder<T>,
-                                             reinterpret_cast<void (*)()>(creator)));
+    return *static_cast<P<T>*>(
+        getHolderCell(key, &makeHolder<T>, reinterpret_cast<void (*)()>(creator)));
   }
 
   ~CGlobalObjFactory() override;

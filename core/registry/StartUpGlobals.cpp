@@ -46,9 +46,8 @@ void unpackUnicodeTables() {
   // A failed unpack leaves the tables empty (every code point maps to itself) and
   // loading goes on.
   CUnicodeTables::unpack(unicodeCaseCharCount, unicodeCaseDeltas, unicodeCaseDeltasLength,
-                         unicodeLowerCasePages, unicodeLowerCasePagesLength,
-                         unicodeUpperCasePages, unicodeUpperCasePagesLength,
-                         unicodeCaseBlockCount);
+                         unicodeLowerCasePages, unicodeLowerCasePagesLength, unicodeUpperCasePages,
+                         unicodeUpperCasePagesLength, unicodeCaseBlockCount);
   std::atexit(&CUnicodeTables::clear);
 }
 

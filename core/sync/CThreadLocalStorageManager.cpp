@@ -117,8 +117,7 @@ CThreadLocalStorageManager::ThreadRecord* CThreadLocalStorageManager::recordFor(
     CMutexLock lock(mutex);
     const int32_t count = std::max(slotCounter, slot + 1);
     Entry* grown = new Entry[static_cast<size_t>(count)]();
-    if (record->count > 0)
-      std::copy(record->values, record->values + record->count, grown);
+    if (record->count > 0) std::copy(record->values, record->values + record->count, grown);
     delete[] record->values;
     record->values = grown;
     record->count = count;

@@ -6,13 +6,12 @@ namespace ovra {
 
 P<ISimpleThreadLocalStorageFactory>& getSimpleThreadLocalStorageFactory() {
   static char key;
-  return getGlobalObject<ISimpleThreadLocalStorageFactory>(
-      &key, &createSimpleThreadLocalStorageFactory);
+  return getGlobalObject<ISimpleThreadLocalStorageFactory>(&key,
+                                                           &createSimpleThreadLocalStorageFactory);
 }
 
 P<ISimpleThreadLocalStorageFactory> createSimpleThreadLocalStorageFactory() {
-  return P<ISimpleThreadLocalStorageFactory>::adopt(
-      new win32::CSimpleThreadLocalStorageFactory());
+  return P<ISimpleThreadLocalStorageFactory>::adopt(new win32::CSimpleThreadLocalStorageFactory());
 }
 
 }  // namespace ovra

@@ -5,6 +5,8 @@
 
 namespace ovra {
 
-void sleepViaThreadManager(uint32_t milliseconds) { getThreadManager()->sleep(milliseconds); }
+void sleepViaThreadManager(uint32_t milliseconds) {
+  getThreadManager()->sleep(milliseconds);
+}
 
 }  // namespace ovra

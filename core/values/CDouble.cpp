@@ -4,10 +4,16 @@ namespace ovra {
 
 CDouble::CDouble(double value) : value(value) {}
 
-P<CDouble> CDouble::create(double value) { return P<CDouble>::adopt(new CDouble(value)); }
+P<CDouble> CDouble::create(double value) {
+  return P<CDouble>::adopt(new CDouble(value));
+}
 
-void CDouble::setValue(double value) { this->value = value; }
+void CDouble::setValue(double value) {
+  this->value = value;
+}
 
-double CDouble::getValue() const { return value; }
+double CDouble::getValue() const {
+  return value;
+}
 
 }  // namespace ovra

@@ -4,10 +4,16 @@ namespace ovra {
 
 CInt::CInt(int value) : value(value) {}
 
-P<CInt> CInt::create(int value) { return P<CInt>::adopt(new CInt(value)); }
+P<CInt> CInt::create(int value) {
+  return P<CInt>::adopt(new CInt(value));
+}
 
-void CInt::setValue(int value) { this->value = value; }
+void CInt::setValue(int value) {
+  this->value = value;
+}
 
-int CInt::getValue() const { return value; }
+int CInt::getValue() const {
+  return value;
+}
 
 }  // namespace ovra

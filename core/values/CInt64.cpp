@@ -4,10 +4,16 @@ namespace ovra {
 
 CInt64::CInt64(int64_t value) : value(value) {}
 
-P<CInt64> CInt64::create(int64_t value) { return P<CInt64>::adopt(new CInt64(value)); }
+P<CInt64> CInt64::create(int64_t value) {
+  return P<CInt64>::adopt(new CInt64(value));
+}
 
-void CInt64::setValue(int64_t value) { this->value = value; }
+void CInt64::setValue(int64_t value) {
+  this->value = value;
+}
 
-int64_t CInt64::getValue() const { return value; }
+int64_t CInt64::getValue() const {
+  return value;
+}
 
 }  // namespace ovra

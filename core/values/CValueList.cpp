@@ -16,7 +16,9 @@ namespace ovra {
 
 CValueList::CValueList(bool caseSensitive) : caseSensitive(caseSensitive) {}
 
-CValueList::CValueList(const IValueList& other) : caseSensitive(true) { assign(other); }
+CValueList::CValueList(const IValueList& other) : caseSensitive(true) {
+  assign(other);
+}
 
 CValueList::CValueList(const CValueList& other)
     : CValueList(static_cast<const IValueList&>(other)) {}
@@ -33,9 +35,13 @@ String CValueList::keyOf(const String& name) const {
   return caseSensitive ? name : name.toLowerCase();
 }
 
-bool CValueList::isCaseSensitive() const { return caseSensitive; }
+bool CValueList::isCaseSensitive() const {
+  return caseSensitive;
+}
 
-bool CValueList::has(const String& name) const { return table.find(keyOf(name)) != nullptr; }
+bool CValueList::has(const String& name) const {
+  return table.find(keyOf(name)) != nullptr;
+}
 
 P<IBase> CValueList::get(const String& name) const {
   const Table::Node* node = table.find(keyOf(name));
@@ -46,7 +52,9 @@ bool CValueList::getBool(const String& name, bool def) const {
   return toBool(get(name).get(), def);
 }
 
-int CValueList::getInt(const String& name, int def) const { return toInt(get(name).get(), def); }
+int CValueList::getInt(const String& name, int def) const {
+  return toInt(get(name).get(), def);
+}
 
 int64_t CValueList::getInt64(const String& name, int64_t def) const {
   return toInt64(get(name).get(), def);
@@ -103,7 +111,9 @@ bool CValueList::set(const String& name, P<IBase> value) {
   return table.put(key, hash, Entry{name, value});
 }
 
-bool CValueList::setInt(const String& name, int value) { return set(name, CInt::create(value)); }
+bool CValueList::setInt(const String& name, int value) {
+  return set(name, CInt::create(value));
+}
 
 bool CValueList::setInt64(const String& name, int64_t value) {
   return set(name, CInt64::create(value));
@@ -131,15 +141,21 @@ bool CValueList::setArray(const String& name, P<IArray> values) {
   return set(name, lists);
 }
 
-bool CValueList::remove(const String& name) { return table.remove(keyOf(name)); }
+bool CValueList::remove(const String& name) {
+  return table.remove(keyOf(name));
+}
 
-void CValueList::clear() { table.clear(); }
+void CValueList::clear() {
+  table.clear();
+}
 
 P<IConstEnum> CValueList::getNames() const {
   return P<IConstEnum>::adopt(new CNameEnum(*this));
 }
 
-P<IValueList> CValueList::clone() const { return create(*this); }
+P<IValueList> CValueList::clone() const {
+  return create(*this);
+}
 
 IValueList& CValueList::assign(const IValueList& other) {
   // Clearing first would empty the very list the copy is to be read from.
@@ -154,11 +170,17 @@ IValueList& CValueList::assign(const IValueList& other) {
   return *this;
 }
 
-CValueList::CNameEnum::CNameEnum(const CValueList& owner) : list(&owner) { reset(); }
+CValueList::CNameEnum::CNameEnum(const CValueList& owner) : list(&owner) {
+  reset();
+}
 
-bool CValueList::CNameEnum::hasMore() { return more && !isStale(); }
+bool CValueList::CNameEnum::hasMore() {
+  return more && !isStale();
+}
 
-int CValueList::CNameEnum::count() { return -1; }
+int CValueList::CNameEnum::count() {
+  return -1;
+}
 
 PC<IBase> CValueList::CNameEnum::next() const {
   // The error carries no object, so that it does not keep the walk, and through it the
@@ -195,6 +217,8 @@ bool CValueList::CNameEnum::advance() const {
   return false;
 }
 
-bool CValueList::CNameEnum::isStale() const { return table->getChangeCount() != changeCount; }
+bool CValueList::CNameEnum::isStale() const {
+  return table->getChangeCount() != changeCount;
+}
 
 }  // namespace ovra

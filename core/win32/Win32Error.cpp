@@ -47,8 +47,7 @@ void throwError(uint32_t code, const String& text, const IBase* object) {
     throw CFileNotFoundError(filled);
   }
   if (text->isNull()) throw CError(getErrorText(code), String(String::Null()));
-  throw CError(text.replaceAll(String("%ERRORDESC%"), getErrorText(code)),
-               String(String::Null()));
+  throw CError(text.replaceAll(String("%ERRORDESC%"), getErrorText(code)), String(String::Null()));
 }
 
 }  // namespace ovra::win32

@@ -28,7 +28,9 @@ unsigned char valueOf(char c) {
 }
 
 // Bytes are computed in 8 bits: the higher bits of the formulas drop.
-unsigned char low8(unsigned value) { return static_cast<unsigned char>(value & 0xFF); }
+unsigned char low8(unsigned value) {
+  return static_cast<unsigned char>(value & 0xFF);
+}
 
 }  // namespace
 

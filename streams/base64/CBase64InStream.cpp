@@ -42,31 +42,53 @@ P<CBase64InStream> CBase64InStream::create(const P<IInStream>& source,
   return P<CBase64InStream>::adopt(new CBase64InStream(source, memory));
 }
 
-int64_t CBase64InStream::getPosition() const { return position; }
+int64_t CBase64InStream::getPosition() const {
+  return position;
+}
 
-int64_t CBase64InStream::getSize() const { return -1; }
+int64_t CBase64InStream::getSize() const {
+  return -1;
+}
 
-bool CBase64InStream::isClosed() const { return source->isClosed(); }
+bool CBase64InStream::isClosed() const {
+  return source->isClosed();
+}
 
-void CBase64InStream::close() { source->close(); }
+void CBase64InStream::close() {
+  source->close();
+}
 
-P<IURI> CBase64InStream::getURI() const { return source->getURI(); }
+P<IURI> CBase64InStream::getURI() const {
+  return source->getURI();
+}
 
-int32_t CBase64InStream::read(void* data, int32_t count) { return readLax(data, count); }
+int32_t CBase64InStream::read(void* data, int32_t count) {
+  return readLax(data, count);
+}
 
 int32_t CBase64InStream::readLax(void* data, int32_t count) {
   return deliver(static_cast<unsigned char*>(data), count);
 }
 
-int32_t CBase64InStream::readSome(void* data, int32_t count) { return readLax(data, count); }
+int32_t CBase64InStream::readSome(void* data, int32_t count) {
+  return readLax(data, count);
+}
 
-int32_t CBase64InStream::skip(int32_t count) { return skipLax(count); }
+int32_t CBase64InStream::skip(int32_t count) {
+  return skipLax(count);
+}
 
-int32_t CBase64InStream::skipLax(int32_t count) { return deliver(nullptr, count); }
+int32_t CBase64InStream::skipLax(int32_t count) {
+  return deliver(nullptr, count);
+}
 
-int32_t CBase64InStream::skipSome(int32_t count) { return skipLax(count); }
+int32_t CBase64InStream::skipSome(int32_t count) {
+  return skipLax(count);
+}
 
-bool CBase64InStream::isEOF() const { return source->isEOF() && decoded->isEOF(); }
+bool CBase64InStream::isEOF() const {
+  return source->isEOF() && decoded->isEOF();
+}
 
 int32_t CBase64InStream::deliver(unsigned char* data, int32_t count) {
   int32_t total = 0;

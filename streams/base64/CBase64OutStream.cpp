@@ -44,7 +44,9 @@ P<CBase64OutStream> CBase64OutStream::create(const P<IOutStream>& target,
   return P<CBase64OutStream>::adopt(new CBase64OutStream(target, memory));
 }
 
-void CBase64OutStream::write(const void* data, int32_t count) { writeLax(data, count); }
+void CBase64OutStream::write(const void* data, int32_t count) {
+  writeLax(data, count);
+}
 
 int32_t CBase64OutStream::writeLax(const void* data, int32_t count) {
   return pending->writeLax(data, count);
@@ -61,14 +63,24 @@ void CBase64OutStream::flush() {
   target->flush();
 }
 
-int64_t CBase64OutStream::getPosition() const { return target->getPosition(); }
+int64_t CBase64OutStream::getPosition() const {
+  return target->getPosition();
+}
 
-int64_t CBase64OutStream::getSize() const { return target->getSize(); }
+int64_t CBase64OutStream::getSize() const {
+  return target->getSize();
+}
 
-bool CBase64OutStream::isClosed() const { return target->isClosed(); }
+bool CBase64OutStream::isClosed() const {
+  return target->isClosed();
+}
 
-void CBase64OutStream::close() { target->close(); }
+void CBase64OutStream::close() {
+  target->close();
+}
 
-P<IURI> CBase64OutStream::getURI() const { return target->getURI(); }
+P<IURI> CBase64OutStream::getURI() const {
+  return target->getURI();
+}
 
 }  // namespace ovra

@@ -30,15 +30,25 @@ P<CBufferedIOStream> CBufferedIOStream::create() {
   return P<CBufferedIOStream>::adopt(new CBufferedIOStream());
 }
 
-int64_t CBufferedIOStream::getPosition() const { return 0; }
+int64_t CBufferedIOStream::getPosition() const {
+  return 0;
+}
 
-int64_t CBufferedIOStream::getSize() const { return size; }
+int64_t CBufferedIOStream::getSize() const {
+  return size;
+}
 
-bool CBufferedIOStream::isClosed() const { return !open; }
+bool CBufferedIOStream::isClosed() const {
+  return !open;
+}
 
-void CBufferedIOStream::close() { open = false; }
+void CBufferedIOStream::close() {
+  open = false;
+}
 
-P<IURI> CBufferedIOStream::getURI() const { return P<IURI>(); }
+P<IURI> CBufferedIOStream::getURI() const {
+  return P<IURI>();
+}
 
 int32_t CBufferedIOStream::read(void* data, int32_t count) {
   if (count < 0) throwNegativeCount(this, "CBufferedIOStream::read");
@@ -55,7 +65,9 @@ int32_t CBufferedIOStream::readLax(void* data, int32_t count) {
   return taken;
 }
 
-int32_t CBufferedIOStream::readSome(void* data, int32_t count) { return readLax(data, count); }
+int32_t CBufferedIOStream::readSome(void* data, int32_t count) {
+  return readLax(data, count);
+}
 
 int32_t CBufferedIOStream::skip(int32_t count) {
   if (count < 0) throwNegativeCount(this, "CBufferedIOStream::skip");
@@ -72,9 +84,13 @@ int32_t CBufferedIOStream::skipLax(int32_t count) {
   return taken;
 }
 
-int32_t CBufferedIOStream::skipSome(int32_t count) { return skipLax(count); }
+int32_t CBufferedIOStream::skipSome(int32_t count) {
+  return skipLax(count);
+}
 
-bool CBufferedIOStream::isEOF() const { return !open; }
+bool CBufferedIOStream::isEOF() const {
+  return !open;
+}
 
 void CBufferedIOStream::write(const void* data, int32_t count) {
   if (count < 0) throwNegativeCount(this, "CBufferedIOStream::write");

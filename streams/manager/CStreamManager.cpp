@@ -26,7 +26,9 @@ P<CStreamManager> CStreamManager::create() {
   return P<CStreamManager>::adopt(new CStreamManager());
 }
 
-CStreamManager::CStreamManager() : factories(10) { initMutex(mutex); }
+CStreamManager::CStreamManager() : factories(10) {
+  initMutex(mutex);
+}
 
 P<IInStream> CStreamManager::tryOpenInStream(const IURI& uri, int32_t share) {
   return search(&IStreamFactory::tryOpenInStream, uri, share);

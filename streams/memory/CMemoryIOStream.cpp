@@ -82,7 +82,9 @@ int32_t CMemoryIOStream::readLax(void* data, int32_t count) {
   return taken;
 }
 
-int32_t CMemoryIOStream::readSome(void* data, int32_t count) { return readLax(data, count); }
+int32_t CMemoryIOStream::readSome(void* data, int32_t count) {
+  return readLax(data, count);
+}
 
 int32_t CMemoryIOStream::skip(int32_t count) {
   if (count < 0) throwNegativeCount(this, "CMemoryIOStream::skip");
@@ -98,7 +100,9 @@ int32_t CMemoryIOStream::skipLax(int32_t count) {
   return taken;
 }
 
-int32_t CMemoryIOStream::skipSome(int32_t count) { return skipLax(count); }
+int32_t CMemoryIOStream::skipSome(int32_t count) {
+  return skipLax(count);
+}
 
 bool CMemoryIOStream::isEOF() const {
   CMutexLock lock(mutex);

@@ -11,7 +11,9 @@ P<CValueStoreManager> CValueStoreManager::create() {
   return P<CValueStoreManager>::adopt(new CValueStoreManager());
 }
 
-CValueStoreManager::CValueStoreManager() : factories(4) { initMutex(mutex); }
+CValueStoreManager::CValueStoreManager() : factories(4) {
+  initMutex(mutex);
+}
 
 P<IValueStore> CValueStoreManager::openValueStore(const IURI& uri, int32_t mode) {
   CMutexLock lock(mutex);

@@ -59,13 +59,12 @@ void appendUTF8(std::string& out, unsigned int c) {
 // The start characters of XML 1.0 names (fifth edition) less ":", which TinyXML does not
 // take at the start.
 bool isNameStartChar(unsigned int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
-         (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
-         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
-         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0xEFFFF);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 // The characters of XML 1.0 names, ":" among them.
@@ -122,8 +121,9 @@ bool xmlNameIfFits(const String& name, std::string& xmlName) {
 }
 
 [[noreturn]] void throwUnfit(const IBase* store, const char* method, const char* what) {
-  throw CInvalidArgError(String(what) + " with a character that UTF-8 cannot carry (an "
-                                        "unpaired surrogate)",
+  throw CInvalidArgError(String(what) +
+                             " with a character that UTF-8 cannot carry (an "
+                             "unpaired surrogate)",
                          String(method), store, nullptr);
 }
 
@@ -137,9 +137,9 @@ std::string newXmlName(const String& name, const IBase* store, const char* metho
 
 [[noreturn]] void throwFull(const IBase* store, const char* method, int32_t limit,
                             const char* what) {
-  throw CInvalidArgError(String("a ") + what + " beyond the " + intToString(limit) +
-                             " that a store file may hold",
-                         String(method), store, nullptr);
+  throw CInvalidArgError(
+      String("a ") + what + " beyond the " + intToString(limit) + " that a store file may hold",
+      String(method), store, nullptr);
 }
 
 int32_t attributesOf(const TiXmlElement& element) {
@@ -280,11 +280,7 @@ CXmlValueStore::CXmlValueStore(const IURI& uri, int32_t mode)
 
 CXmlValueStore::CXmlValueStore(const P<CXmlValueStore>& parent, TiXmlElement* element,
                                bool writable)
-    : element(element),
-      parent(parent),
-      root(parent->root),
-      dirty(false),
-      writable(writable) {
+    : element(element), parent(parent), root(parent->root), dirty(false), writable(writable) {
   root->subStores.push_back(this);
 }
 

@@ -94,8 +94,8 @@ public:
       if (kind == Kind::kDeclaration && !decided) {
         const char* encoding = declaredEncoding.c_str();
         decided = true;
-        utf8 = !*encoding || startsWithNoCase(encoding, "utf-8") ||
-               startsWithNoCase(encoding, "utf8");
+        utf8 =
+            !*encoding || startsWithNoCase(encoding, "utf-8") || startsWithNoCase(encoding, "utf8");
       }
       p = skipWhite(p);
     }
@@ -227,8 +227,7 @@ private:
   // A node other than an element, from its "<".
   const char* readOther(Kind kind, const char* p) {
     switch (kind) {
-      case Kind::kDeclaration:
-        return readDeclaration(p + 5);
+      case Kind::kDeclaration: return readDeclaration(p + 5);
       case Kind::kComment:
         for (p += 4; *p && !startsWith(p, "-->"); ++p) {
         }
@@ -238,8 +237,7 @@ private:
         }
         return readText(p, "]]>", false);
       case Kind::kUnknown:
-      case Kind::kElement:
-        break;
+      case Kind::kElement: break;
     }
     for (++p; *p && *p != '>'; ++p) {
     }

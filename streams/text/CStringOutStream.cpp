@@ -39,17 +39,29 @@ int32_t CStringOutStream::writeLax(const void* data, int32_t n) {
   return written;
 }
 
-void CStringOutStream::flush() { inner->flush(); }
+void CStringOutStream::flush() {
+  inner->flush();
+}
 
-int64_t CStringOutStream::getPosition() const { return inner->getPosition(); }
+int64_t CStringOutStream::getPosition() const {
+  return inner->getPosition();
+}
 
-int64_t CStringOutStream::getSize() const { return count; }
+int64_t CStringOutStream::getSize() const {
+  return count;
+}
 
-bool CStringOutStream::isClosed() const { return closed; }
+bool CStringOutStream::isClosed() const {
+  return closed;
+}
 
-void CStringOutStream::close() { closed = true; }
+void CStringOutStream::close() {
+  closed = true;
+}
 
-P<IURI> CStringOutStream::getURI() const { return P<IURI>(); }
+P<IURI> CStringOutStream::getURI() const {
+  return P<IURI>();
+}
 
 String CStringOutStream::getString() const {
   P<IMemoryBlock> block = inner->getMemoryBlock();

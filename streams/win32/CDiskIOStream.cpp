@@ -30,33 +30,28 @@ namespace {
   throw CInvalidArgError(String("negative byte count"), String(method), stream, nullptr);
 }
 
-[[noreturn]] void throwLastError() { throwError(GetLastError(), String(String::Null()), nullptr); }
+[[noreturn]] void throwLastError() {
+  throwError(GetLastError(), String(String::Null()), nullptr);
+}
 
 DWORD shareBits(int32_t share) {
   switch (share) {
-    case CDiskIOStream::kShareNone:
-      return 0;
-    case CDiskIOStream::kShareRead:
-      return FILE_SHARE_READ;
+    case CDiskIOStream::kShareNone: return 0;
+    case CDiskIOStream::kShareRead: return FILE_SHARE_READ;
     case CDiskIOStream::kShareReadWrite:
       // The Windows 9x line knows no FILE_SHARE_DELETE.
       return FILE_SHARE_READ | FILE_SHARE_WRITE |
              (isWindowsVersionAtLeast(5, 0, kNever, kNever) ? FILE_SHARE_DELETE : 0);
-    default:
-      throwBadOpenParameter();
+    default: throwBadOpenParameter();
   }
 }
 
 DWORD creationDisposition(int32_t creation) {
   switch (creation) {
-    case CDiskIOStream::kOpenExisting:
-      return OPEN_EXISTING;
-    case CDiskIOStream::kCreateAlways:
-      return CREATE_ALWAYS;
-    case CDiskIOStream::kOpenAlways:
-      return OPEN_ALWAYS;
-    default:
-      throwBadOpenParameter();
+    case CDiskIOStream::kOpenExisting: return OPEN_EXISTING;
+    case CDiskIOStream::kCreateAlways: return CREATE_ALWAYS;
+    case CDiskIOStream::kOpenAlways: return OPEN_ALWAYS;
+    default: throwBadOpenParameter();
   }
 }
 
@@ -124,7 +119,9 @@ int64_t CDiskIOStream::getSize() const {
   return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
 }
 
-bool CDiskIOStream::isClosed() const { return handle == INVALID_HANDLE_VALUE; }
+bool CDiskIOStream::isClosed() const {
+  return handle == INVALID_HANDLE_VALUE;
+}
 
 void CDiskIOStream::close() {
   CMutexLock lock(mutex);
@@ -133,7 +130,9 @@ void CDiskIOStream::close() {
   handle = INVALID_HANDLE_VALUE;
 }
 
-P<IURI> CDiskIOStream::getURI() const { return uri; }
+P<IURI> CDiskIOStream::getURI() const {
+  return uri;
+}
 
 int32_t CDiskIOStream::read(void* data, int32_t count) {
   if (count < 0) throwNegativeCount(this, "CDiskIOStream::read");
@@ -151,7 +150,9 @@ int32_t CDiskIOStream::readLax(void* data, int32_t count) {
   return static_cast<int32_t>(got);
 }
 
-int32_t CDiskIOStream::readSome(void* data, int32_t count) { return readLax(data, count); }
+int32_t CDiskIOStream::readSome(void* data, int32_t count) {
+  return readLax(data, count);
+}
 
 int32_t CDiskIOStream::skip(int32_t count) {
   seekFromCurrent(count);
@@ -171,9 +172,13 @@ int32_t CDiskIOStream::skipLax(int32_t count) {
   return passed;
 }
 
-int32_t CDiskIOStream::skipSome(int32_t count) { return skipLax(count); }
+int32_t CDiskIOStream::skipSome(int32_t count) {
+  return skipLax(count);
+}
 
-bool CDiskIOStream::isEOF() const { return getPosition() >= getSize(); }
+bool CDiskIOStream::isEOF() const {
+  return getPosition() >= getSize();
+}
 
 void CDiskIOStream::write(const void* data, int32_t count) {
   CMutexLock lock(mutex);

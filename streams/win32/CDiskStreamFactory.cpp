@@ -9,7 +9,9 @@ namespace ovra::win32 {
 
 namespace {
 
-bool serves(const IURI& uri) { return uri.isScheme(String(L"file")) || !uri.hasScheme(); }
+bool serves(const IURI& uri) {
+  return uri.isScheme(String(L"file")) || !uri.hasScheme();
+}
 
 P<CDiskInStream> inStream(const IURI& uri, int32_t share) {
   return serves(uri) ? CDiskInStream::create(uri, share) : P<CDiskInStream>();

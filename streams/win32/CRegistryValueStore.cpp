@@ -97,8 +97,8 @@ HKEY CRegistryValueStore::parseBaseKey(const String& name) {
 void CRegistryValueStore::setValue(const String& name, DWORD type, const void* data, DWORD size) {
   const String valueName = registryName(name, "CRegistryValueStore::setValue", this);
   if (!key) throwRegistryError(ERROR_ACCESS_DENIED);
-  const LONG code = RegSetValueExW(key, units(valueName), 0, type,
-                                   static_cast<const BYTE*>(data), size);
+  const LONG code =
+      RegSetValueExW(key, units(valueName), 0, type, static_cast<const BYTE*>(data), size);
   if (code != ERROR_SUCCESS) throwRegistryError(code);
 }
 
@@ -106,8 +106,8 @@ HKEY CRegistryValueStore::createKey(HKEY root, const String& path, REGSAM access
   const String wide = toWCharString(path);
   HKEY created = nullptr;
   DWORD disposition = 0;
-  LONG code = RegCreateKeyExW(root, units(wide), 0, nullptr, 0, access, nullptr, &created,
-                              &disposition);
+  LONG code =
+      RegCreateKeyExW(root, units(wide), 0, nullptr, 0, access, nullptr, &created, &disposition);
   if (code == ERROR_FILE_NOT_FOUND) {
     const IString::Position slash = wide->findLast(static_cast<unsigned int>(L'\\'));
     if (!slash.isEnd()) {
@@ -159,8 +159,7 @@ void CRegistryValueStore::setBinary(const String& name, const void* bytes, int32
   setValue(name, REG_BINARY, bytes, static_cast<DWORD>(count));
 }
 
-String CRegistryValueStore::getString(const String& name, const String& defaultValue,
-                                      bool* found) {
+String CRegistryValueStore::getString(const String& name, const String& defaultValue, bool* found) {
   const P<IMemoryBlock> block = readValueBlock(name, REG_SZ, nullptr);
   if (!block || block->getSize() < 2) {
     if (found) *found = false;
@@ -289,8 +288,8 @@ P<IMemoryBlock> CRegistryValueStore::readValueBlock(const String& name, DWORD ty
     if (code == ERROR_SUCCESS && storedType == type) {
       P<CMemoryBlock> bytes = CMemoryBlock::create(static_cast<int32_t>(size));
       DWORD count = size;
-      code = RegQueryValueExW(key, units(valueName), nullptr, &storedType, bytes->getData(),
-                              &count);
+      code =
+          RegQueryValueExW(key, units(valueName), nullptr, &storedType, bytes->getData(), &count);
       if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND) throwRegistryError(code);
       // A value deleted, shrunk or retyped between the two calls is taken as it is now.
       if (code == ERROR_SUCCESS && storedType == type) {
@@ -306,11 +305,11 @@ P<IMemoryBlock> CRegistryValueStore::readValueBlock(const String& name, DWORD ty
 P<IConstEnum> CRegistryValueStore::enumerateNames(bool subKeys) {
   if (!key) return makeEmptyEnum();
   DWORD longest = 0;
-  const LONG info =
-      subKeys ? RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr)
-              : RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, &longest, nullptr, nullptr, nullptr);
+  const LONG info = subKeys
+                        ? RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &longest,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+                        : RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, &longest, nullptr, nullptr, nullptr);
   if (info != ERROR_SUCCESS) throwRegistryError(info);
   const DWORD capacity = std::max<DWORD>(2 * longest, kLeastNameCapacity);
   std::vector<wchar_t> buffer(capacity + 2);
@@ -318,11 +317,10 @@ P<IConstEnum> CRegistryValueStore::enumerateNames(bool subKeys) {
   for (DWORD index = 0;; ++index) {
     DWORD count = capacity;
     FILETIME lastWrite;
-    const LONG code =
-        subKeys ? RegEnumKeyExW(key, index, buffer.data(), &count, nullptr, nullptr, nullptr,
-                                &lastWrite)
-                : RegEnumValueW(key, index, buffer.data(), &count, nullptr, nullptr, nullptr,
-                                nullptr);
+    const LONG code = subKeys ? RegEnumKeyExW(key, index, buffer.data(), &count, nullptr, nullptr,
+                                              nullptr, &lastWrite)
+                              : RegEnumValueW(key, index, buffer.data(), &count, nullptr, nullptr,
+                                              nullptr, nullptr);
     // Normally ERROR_NO_MORE_ITEMS after the last one.
     if (code != ERROR_SUCCESS) break;
     names->add(String::copyOf(buffer.data(), static_cast<int>(count)).getPointer());

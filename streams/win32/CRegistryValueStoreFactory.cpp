@@ -17,9 +17,9 @@ P<IValueStore> CRegistryValueStoreFactory::openValueStore(const IURI& uri, int32
     return CRegistryValueStore::create(CRegistryValueStore::parseBaseKey(path), String(L""), mode);
   }
   const String baseName = path.substring(IString::Position(), slash);
-  const String subKeys(path.substring(path->advance(slash, 1), IString::Position::end())
-                           ->replaceAll(static_cast<unsigned int>(L'/'),
-                                        static_cast<unsigned int>(L'\\')));
+  const String subKeys(
+      path.substring(path->advance(slash, 1), IString::Position::end())
+          ->replaceAll(static_cast<unsigned int>(L'/'), static_cast<unsigned int>(L'\\')));
   return CRegistryValueStore::create(CRegistryValueStore::parseBaseKey(baseName), subKeys, mode);
 }
 

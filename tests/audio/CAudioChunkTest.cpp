@@ -67,7 +67,8 @@ TEST(CAudioChunkTest, TruncatedOrHostileDataRaisesALibraryError) {
     std::vector<unsigned char> bytes;
   } cases[] = {
       {"empty", {}},
-      {"half a timestamp", std::vector<unsigned char>(whole.bytes.begin(), whole.bytes.begin() + 4)},
+      {"half a timestamp",
+       std::vector<unsigned char>(whole.bytes.begin(), whole.bytes.begin() + 4)},
       {"no size", std::vector<unsigned char>(whole.bytes.begin(), whole.bytes.begin() + 8)},
       {"one byte short", std::vector<unsigned char>(whole.bytes.begin(), whole.bytes.end() - 1)},
       {"size -1", {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},

@@ -58,8 +58,7 @@ public:
   CListEnum(std::vector<ovra::P<ovra::IBase>> elements, int reportedCount)
       : elements(std::move(elements)), reportedCount(reportedCount) {}
 
-  static ovra::P<CListEnum> create(std::vector<ovra::P<ovra::IBase>> elements,
-                                   int reportedCount) {
+  static ovra::P<CListEnum> create(std::vector<ovra::P<ovra::IBase>> elements, int reportedCount) {
     return ovra::P<CListEnum>::adopt(new CListEnum(std::move(elements), reportedCount));
   }
 

@@ -11,6 +11,8 @@ constexpr uint64_t kLength = 40 * 176400 + 4;
 constexpr uint32_t kMostPerRead = 10000;
 
 // Byte `at` of the PCM; 251 is prime, so a byte out of place shows.
-inline uint8_t patternByte(uint64_t at) { return uint8_t(at % 251); }
+inline uint8_t patternByte(uint64_t at) {
+  return uint8_t(at % 251);
+}
 
 }  // namespace testsupport::fake

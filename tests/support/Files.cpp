@@ -8,8 +8,8 @@ namespace {
 
 ::testing::AssertionResult refused(const char* what, const std::wstring& path) {
   const DWORD error = GetLastError();
-  return ::testing::AssertionFailure() << what << " " << narrow(path) << ": Windows error "
-                                       << error;
+  return ::testing::AssertionFailure()
+         << what << " " << narrow(path) << ": Windows error " << error;
 }
 
 }  // namespace
@@ -21,15 +21,15 @@ namespace {
   if (file == INVALID_HANDLE_VALUE) return refused("cannot make", path);
   DWORD written = 0;
   const BOOL wrote =
-      bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                 nullptr);
+      bytes.empty() ||
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   ::testing::AssertionResult result = ::testing::AssertionSuccess();
   if (!wrote) result = refused("cannot write", path);
   CloseHandle(file);
   if (!wrote) return result;
   if (written != bytes.size())
-    return ::testing::AssertionFailure() << "wrote " << written << " of " << bytes.size()
-                                         << " bytes to " << narrow(path);
+    return ::testing::AssertionFailure()
+           << "wrote " << written << " of " << bytes.size() << " bytes to " << narrow(path);
   if (attributes && !SetFileAttributesW(path.c_str(), attributes))
     return refused("cannot set the attributes of", path);
   return ::testing::AssertionSuccess();

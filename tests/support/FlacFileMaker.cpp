@@ -18,8 +18,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint64_t kBlockFrames = 4096;
 
-int64_t lowest(uint32_t bits) { return -(int64_t(1) << (bits - 1)); }
-int64_t highest(uint32_t bits) { return (int64_t(1) << (bits - 1)) - 1; }
+int64_t lowest(uint32_t bits) {
+  return -(int64_t(1) << (bits - 1));
+}
+int64_t highest(uint32_t bits) {
+  return (int64_t(1) << (bits - 1)) - 1;
+}
 
 struct Encoder {
   void operator()(FLAC__StreamEncoder* encoder) const { FLAC__stream_encoder_delete(encoder); }
@@ -159,7 +163,9 @@ std::vector<int32_t> FlacFileMaker::block(uint64_t first, uint64_t count) const 
   return out;
 }
 
-std::vector<int32_t> FlacFileMaker::samples() const { return block(0, frames); }
+std::vector<int32_t> FlacFileMaker::samples() const {
+  return block(0, frames);
+}
 
 FlacLayout FlacFileMaker::write(const std::wstring& path) const {
   std::unique_ptr<std::FILE, File> file(_wfopen(path.c_str(), L"w+b"));

@@ -177,8 +177,8 @@ TEST_F(FlacFileMakerTest, WritesFilesOutsideTheSubset) {
       {11025, 1, 16, 32768, 70000, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.bits << " bits, blocks of "
-                                    << c.blockSize);
+    SCOPED_TRACE(testing::Message()
+                 << c.rate << " Hz, " << c.bits << " bits, blocks of " << c.blockSize);
     FlacFileMaker maker(c.rate, c.channels, c.bits, c.frames);
     if (c.blockSize) maker.withBlockSize(c.blockSize);
     EXPECT_EQ(c.frameCount, maker.write(path).frameStarts.size());

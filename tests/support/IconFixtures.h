@@ -13,8 +13,8 @@
 namespace testsupport {
 
 struct IconImage {
-  int side;          // width and height in pixels
-  uint32_t colour;   // every pixel, 0xAARRGGBB
+  int side;         // width and height in pixels
+  uint32_t colour;  // every pixel, 0xAARRGGBB
 };
 
 // An icon file with one 32-bit image per entry.

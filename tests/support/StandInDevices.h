@@ -71,7 +71,7 @@ inline std::wstring idOf(DEVINST instance) {
 }
 
 inline HDEVINFO WINAPI standInGetClassDevs(const GUID* type, PCWSTR enumerator, HWND window,
-                                    DWORD flags) {
+                                           DWORD flags) {
   EXPECT_TRUE(IsEqualGUID(*type, kVolumeClass));
   EXPECT_EQ(enumerator, nullptr);
   EXPECT_EQ(window, nullptr);
@@ -87,7 +87,7 @@ inline BOOL WINAPI standInDestroy(HDEVINFO set) {
 }
 
 inline BOOL WINAPI standInEnumInterfaces(HDEVINFO set, PSP_DEVINFO_DATA device, const GUID* type,
-                                  DWORD index, PSP_DEVICE_INTERFACE_DATA data) {
+                                         DWORD index, PSP_DEVICE_INTERFACE_DATA data) {
   EXPECT_EQ(set, kStandInSet);
   EXPECT_EQ(device, nullptr);
   EXPECT_TRUE(IsEqualGUID(*type, kVolumeClass));
@@ -101,8 +101,8 @@ inline BOOL WINAPI standInEnumInterfaces(HDEVINFO set, PSP_DEVINFO_DATA device, 
 }
 
 inline BOOL WINAPI standInDetail(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA data,
-                          PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD size, PDWORD needed,
-                          PSP_DEVINFO_DATA device) {
+                                 PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD size,
+                                 PDWORD needed, PSP_DEVINFO_DATA device) {
   EXPECT_EQ(set, kStandInSet);
   const Interface& entry = tree.interfaces.at(data->Reserved);
   if (!entry.readable) {
@@ -132,7 +132,7 @@ inline BOOL WINAPI standInDetail(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA data,
 }
 
 inline BOOL WINAPI standInOpenDeviceInfo(HDEVINFO set, PCWSTR id, HWND window, DWORD flags,
-                                  PSP_DEVINFO_DATA device) {
+                                         PSP_DEVINFO_DATA device) {
   EXPECT_EQ(set, kStandInSet);
   EXPECT_EQ(window, nullptr);
   EXPECT_EQ(flags, 0u);
@@ -151,7 +151,7 @@ inline BOOL WINAPI standInOpenDeviceInfo(HDEVINFO set, PCWSTR id, HWND window, D
 }
 
 inline BOOL WINAPI standInProperty(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD code, PDWORD type,
-                            PBYTE buffer, DWORD size, PDWORD needed) {
+                                   PBYTE buffer, DWORD size, PDWORD needed) {
   EXPECT_EQ(set, kStandInSet);
   ++tree.propertyCalls;
   auto found = tree.properties.find({device->DevInst, code});

@@ -35,8 +35,7 @@ long otherThreads() {
   long count = 0;
   THREADENTRY32 entry = {};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Thread32First(snapshot, &entry); more;
-       more = Thread32Next(snapshot, &entry)) {
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
     if (entry.th32OwnerProcessID == process && entry.th32ThreadID != self) ++count;
   }
   CloseHandle(snapshot);
@@ -47,8 +46,7 @@ long otherThreads() {
 
 bool waitForStartingThreads(unsigned long timeoutMs) {
   // A steady clock, not the tick count, which can lag far behind under Wine.
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     const long others = otherThreads();
     if (others < 0) return false;
@@ -62,8 +60,9 @@ void waitForStartingThreadsBeforeExit() {
   // Long enough for a thread to start on a machine under heavy load.
   constexpr unsigned long kTimeoutMs = 5000;
   if (!waitForStartingThreads(kTimeoutMs))
-    std::fprintf(stderr, "testsupport: a thread was still starting or ending as the "
-                         "program exited\n");
+    std::fprintf(stderr,
+                 "testsupport: a thread was still starting or ending as the "
+                 "program exited\n");
 }
 
 }  // namespace testsupport

@@ -50,9 +50,13 @@ inline std::string narrow(const std::wstring& units) {
   return std::string(units.begin(), units.end());
 }
 
-inline std::string narrow(const wchar_t* units) { return narrow(std::wstring(units)); }
+inline std::string narrow(const wchar_t* units) {
+  return narrow(std::wstring(units));
+}
 
-inline std::string narrow(const ovra::String& text) { return narrow(wide(text)); }
+inline std::string narrow(const ovra::String& text) {
+  return narrow(wide(text));
+}
 
 inline std::string narrow(const ovra::IString& text) {
   return narrow(ovra::String(const_cast<ovra::IString*>(&text)));

@@ -33,9 +33,8 @@ TempFolder::TempFolder() {
   std::wstring root(base, length);
   if (!root.empty() && root.back() == L'\\') root.pop_back();
   for (unsigned attempt = 0;; ++attempt) {
-    std::wstring candidate = root + L"\\qbvntest-" + std::to_wstring(GetCurrentProcessId()) +
-                             L"-" + std::to_wstring(GetTickCount()) + L"-" +
-                             std::to_wstring(attempt);
+    std::wstring candidate = root + L"\\qbvntest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt);
     if (CreateDirectoryW(candidate.c_str(), nullptr)) {
       folder = candidate;
       return;

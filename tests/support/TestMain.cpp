@@ -13,8 +13,7 @@ int main(int argc, char** argv) {
   // that selects nothing (a suite that the configure step did not find) is a failure,
   // not a pass.
   if (result == 0 && testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-    std::fprintf(stderr, "no test matched the filter \"%s\"\n",
-                 GTEST_FLAG_GET(filter).c_str());
+    std::fprintf(stderr, "no test matched the filter \"%s\"\n", GTEST_FLAG_GET(filter).c_str());
     return 1;
   }
   return result;

@@ -37,10 +37,11 @@ struct Encoding {
 };
 
 inline const std::vector<Encoding>& allEncodings() {
-  static const std::vector<Encoding> encodings = {
-      {"UTF-8", ovra::kUTF8EncodingId},   {"UTF-16", ovra::kUTF16EncodingId},
-      {"UTF-32", ovra::kUTF32EncodingId}, {"code page", ovra::kCPEncodingId},
-      {"Latin-1", ovra::kLatin1EncodingId}};
+  static const std::vector<Encoding> encodings = {{"UTF-8", ovra::kUTF8EncodingId},
+                                                  {"UTF-16", ovra::kUTF16EncodingId},
+                                                  {"UTF-32", ovra::kUTF32EncodingId},
+                                                  {"code page", ovra::kCPEncodingId},
+                                                  {"Latin-1", ovra::kLatin1EncodingId}};
   return encodings;
 }
 

@@ -8,7 +8,9 @@ namespace {
 
 using namespace testsupport;
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+  return (v > 0) - (v < 0);
+}
 
 struct CompareCase {
   std::u32string self;
@@ -83,10 +85,14 @@ struct AffixCase {
 
 TEST(CStringCompareTest, StartsWith) {
   const AffixCase cases[] = {
-      {U"abcd", U"ab", 0, true, true},     {U"abcd", U"ab", 1, false, false},
-      {U"abcd", U"bc", 1, true, true},     {U"abcd", U"", 0, true, true},
-      {U"abcd", U"", -1, true, true},      {U"abcd", U"abcde", 0, false, false},
-      {U"abcd", U"d", -1, false, false},   {U"ABcd", U"ab", 0, false, true},
+      {U"abcd", U"ab", 0, true, true},
+      {U"abcd", U"ab", 1, false, false},
+      {U"abcd", U"bc", 1, true, true},
+      {U"abcd", U"", 0, true, true},
+      {U"abcd", U"", -1, true, true},
+      {U"abcd", U"abcde", 0, false, false},
+      {U"abcd", U"d", -1, false, false},
+      {U"ABcd", U"ab", 0, false, true},
       {U"\U00010400z", U"\U00010428", 0, false, true},
   };
   for (const Encoding& e : allEncodings()) {
@@ -110,10 +116,14 @@ TEST(CStringCompareTest, EndsWith) {
     bool endsWithIgnoreCase;
   };
   const Case cases[] = {
-      {U"abc", U"bc", true, true},    {U"abc", U"abcd", false, false},
-      {U"abc", U"", true, true},      {U"abc", U"abc", true, true},
-      {U"abc", U"BC", false, true},   {U"", U"", true, true},
-      {U"", U"a", false, false},      {U"x\U00010400", U"\U00010400", true, true},
+      {U"abc", U"bc", true, true},
+      {U"abc", U"abcd", false, false},
+      {U"abc", U"", true, true},
+      {U"abc", U"abc", true, true},
+      {U"abc", U"BC", false, true},
+      {U"", U"", true, true},
+      {U"", U"a", false, false},
+      {U"x\U00010400", U"\U00010400", true, true},
       {U"x\U00010400", U"X\U00010428", false, true},
   };
   for (const Encoding& e : allEncodings()) {

@@ -26,8 +26,9 @@ void expectNewString(unsigned int encoding, const std::u32string& text, const P<
   ASSERT_TRUE(s->isTerminated());
   // The terminator follows the text; the widest encoding's is four zero bytes.
   const unsigned char* end = static_cast<const unsigned char*>(s->data()) + s->byteLength();
-  const int terminatorLength = encoding == ovra::kUTF32EncodingId ? 4
-                               : encoding == ovra::kUTF16EncodingId ? 2 : 1;
+  const int terminatorLength = encoding == ovra::kUTF32EncodingId   ? 4
+                               : encoding == ovra::kUTF16EncodingId ? 2
+                                                                    : 1;
   for (int i = 0; i < terminatorLength; ++i) EXPECT_EQ(0, end[i]);
 }
 
@@ -86,13 +87,18 @@ struct ReplaceCase {
 // append, prepend and replace build new strings in this string's encoding.
 TEST(CStringEditTest, ReplaceAppendPrepend) {
   const ReplaceCase cases[] = {
-      {U"abcd", 1, 2, U"X", U"aXd"},     {U"abcd", 1, 0, U"X", U"aXbcd"},
-      {U"abcd", 1, -1, U"X", U"aX"},     {U"abcd", 0, 4, U"", U""},
-      {U"abcd", -1, 0, U"yz", U"abcdyz"}, {U"abcd", 4, 0, U"\u00e9", U"abcd\u00e9"},
-      {U"", 0, -1, U"ab", U"ab"},         {U"\u00e9\u00e9", 1, 1, U"\u00ff", U"\u00e9\u00ff"},
+      {U"abcd", 1, 2, U"X", U"aXd"},
+      {U"abcd", 1, 0, U"X", U"aXbcd"},
+      {U"abcd", 1, -1, U"X", U"aX"},
+      {U"abcd", 0, 4, U"", U""},
+      {U"abcd", -1, 0, U"yz", U"abcdyz"},
+      {U"abcd", 4, 0, U"\u00e9", U"abcd\u00e9"},
+      {U"", 0, -1, U"ab", U"ab"},
+      {U"\u00e9\u00e9", 1, 1, U"\u00ff", U"\u00e9\u00ff"},
       {U"a\U00010400b", 1, 1, U"\U00010428\U00010428", U"a\U00010428\U00010428b"},
       // Outside the text: a count past the end removes the rest, a start past it appends.
-      {U"abcd", 1, 100, U"X", U"aX"},     {U"abcd", 6, 0, U"X", U"abcdX"},
+      {U"abcd", 1, 100, U"X", U"aX"},
+      {U"abcd", 6, 0, U"X", U"abcdX"},
   };
   for (const Encoding& e : allEncodings()) {
     for (const ReplaceCase& c : cases) {
@@ -129,8 +135,9 @@ TEST(CStringEditTest, EditsAcrossEncodings) {
   EXPECT_EQ(4, omega->byteLength());
   expectNewString(ovra::kUTF8EncodingId, U"x\u00e9\U00010400",
                   make(ovra::kCPEncodingId, U"x\u00e9")->append(L"\U00010400"));
-  expectNewString(ovra::kUTF8EncodingId, U"\u03a9b",
-                  make(ovra::kCPEncodingId, U"ab")->replace(0, 1, *make(ovra::kUTF32EncodingId, U"\u03a9")));
+  expectNewString(
+      ovra::kUTF8EncodingId, U"\u03a9b",
+      make(ovra::kCPEncodingId, U"ab")->replace(0, 1, *make(ovra::kUTF32EncodingId, U"\u03a9")));
 
   P<IString> latin1 = make(ovra::kLatin1EncodingId, U"ab");
   P<IString> euro = latin1->append(L"\u20ac");
@@ -138,8 +145,10 @@ TEST(CStringEditTest, EditsAcrossEncodings) {
   EXPECT_EQ('?', static_cast<const char*>(euro->data())[2]);
 
   // A Latin-1 const char* is read as Latin-1 whatever the target encoding.
-  expectNewString(ovra::kUTF16EncodingId, U"a\u00e9", make(ovra::kUTF16EncodingId, U"a")->append("\xe9"));
-  expectNewString(ovra::kUTF8EncodingId, U"\u00e9a", make(ovra::kUTF8EncodingId, U"a")->prepend("\xe9"));
+  expectNewString(ovra::kUTF16EncodingId, U"a\u00e9",
+                  make(ovra::kUTF16EncodingId, U"a")->append("\xe9"));
+  expectNewString(ovra::kUTF8EncodingId, U"\u00e9a",
+                  make(ovra::kUTF8EncodingId, U"a")->prepend("\xe9"));
 }
 
 struct TrimCase {
@@ -158,7 +167,8 @@ TEST(CStringEditTest, TrimByCharacter) {
       {U"   ", U' ', U"", U"", U"", U""},
       {U"", U' ', U"", U"", U"", U""},
       {U"AbA", U'a', U"AbA", U"AbA", U"AbA", U"b"},
-      {U"\U00010400x\U00010428", U'\U00010400', U"x\U00010428", U"x\U00010428", U"\U00010400x\U00010428", U"x"},
+      {U"\U00010400x\U00010428", U'\U00010400', U"x\U00010428", U"x\U00010428",
+       U"\U00010400x\U00010428", U"x"},
   };
   for (const Encoding& e : allEncodings()) {
     for (const TrimCase& c : cases) {
@@ -214,8 +224,8 @@ TEST(CStringEditTest, EmptyTrimKeepsTheEncoding) {
   for (const Encoding& e : allEncodings()) {
     SCOPED_TRACE(e.name);
     P<IString> spaces = make(e.id, U"   ");
-    for (const P<IString>& empty :
-         {spaces->trim(' '), spaces->trimLeft(' '), spaces->trimRightAnyOf(TCountedArray<char>(" "))}) {
+    for (const P<IString>& empty : {spaces->trim(' '), spaces->trimLeft(' '),
+                                    spaces->trimRightAnyOf(TCountedArray<char>(" "))}) {
       EXPECT_EQ(0, empty->length());
       EXPECT_EQ(0, empty->byteLength());
       EXPECT_EQ(e.id, empty->getEncodingId());
@@ -252,7 +262,8 @@ TEST(CStringEditTest, ReplaceAll) {
     for (const ReplaceAllCase& c : cases) {
       if (!holds(e.id, c.self) || !holds(e.id, c.with)) continue;
       P<IString> s = make(e.id, c.self);
-      SCOPED_TRACE(std::string(e.name) + " " + show(c.self) + " " + show(c.what) + " -> " + show(c.with));
+      SCOPED_TRACE(std::string(e.name) + " " + show(c.self) + " " + show(c.what) + " -> " +
+                   show(c.with));
       auto expectResult = [&](const std::u32string& result, const P<IString>& r) {
         if (result == c.self) {
           EXPECT_EQ(s.get(), r.get()) << "no match: the string itself";
@@ -271,8 +282,9 @@ TEST(CStringEditTest, ReplaceAll) {
       if (c.what.size() == 1 && c.with.size() == 1) {
         expectResult(c.result, s->replaceAll(static_cast<unsigned int>(c.what[0]),
                                              static_cast<unsigned int>(c.with[0])));
-        expectResult(c.resultIgnoreCase, s->replaceAllIgnoreCase(static_cast<unsigned int>(c.what[0]),
-                                                                 static_cast<unsigned int>(c.with[0])));
+        expectResult(c.resultIgnoreCase,
+                     s->replaceAllIgnoreCase(static_cast<unsigned int>(c.what[0]),
+                                             static_cast<unsigned int>(c.with[0])));
       }
     }
   }
@@ -310,7 +322,8 @@ TEST(CStringEditTest, InsertedValuesBeyondUnicodeAreLeftOut) {
     expectNewString(ovra::kUTF8EncodingId, U"ac", s->replaceAll('b', beyond));
     expectNewString(ovra::kUTF8EncodingId, U"ac",
                     s->replaceChars(TCountedArray<char>("b"), beyond));
-    expectNewString(ovra::kUTF8EncodingId, U"axyc", s->replaceChars(TCountedArray<char>("b"), *utf32));
+    expectNewString(ovra::kUTF8EncodingId, U"axyc",
+                    s->replaceChars(TCountedArray<char>("b"), *utf32));
     expectNewString(ovra::kUTF8EncodingId, U"abcxy", s->append(*utf32));
     expectNewString(ovra::kUTF8EncodingId, U"axyc", s->replace(1, 1, *utf32));
   }
@@ -348,8 +361,10 @@ TEST(CStringEditTest, ReplaceCharsWithLists) {
     String strings[] = {String(make(ovra::kUTF32EncodingId, U"ab")), String(L"b")};
     expectNewString(e.id, U"YYAB", s->replaceChars(TCountedArray<const wchar_t*>(wide), L"Y"));
     expectNewString(e.id, U"YYAB", s->replaceChars(TCountedArray<const char*>(narrow, 2), "Y"));
-    expectNewString(e.id, U"YYAB", s->replaceChars(TCountedArray<String>(strings, 2), *make(e.id, U"Y")));
-    expectNewString(e.id, U"YYY", s->replaceCharsIgnoreCase(TCountedArray<const char*>(narrow, 2), "Y"));
+    expectNewString(e.id, U"YYAB",
+                    s->replaceChars(TCountedArray<String>(strings, 2), *make(e.id, U"Y")));
+    expectNewString(e.id, U"YYY",
+                    s->replaceCharsIgnoreCase(TCountedArray<const char*>(narrow, 2), "Y"));
     // An empty member never matches; the others still do.
     const char* withEmpty[] = {"", "b"};
     expectNewString(e.id, U"a--AB", s->replaceChars(TCountedArray<const char*>(withEmpty, 2), "-"));

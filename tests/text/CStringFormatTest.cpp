@@ -12,9 +12,9 @@
 
 namespace {
 
-using testsupport::wide;
 using ovra::CStringFormat;
 using ovra::String;
+using testsupport::wide;
 
 // One pushed argument.
 struct Push {
@@ -35,11 +35,21 @@ struct Push {
   }
 };
 
-Push I(long long v) { return {Push::kInt, v, 0, 0, nullptr}; }
-Push U(unsigned long long v) { return {Push::kUInt, static_cast<long long>(v), 0, 0, nullptr}; }
-Push D(double v) { return {Push::kDouble, 0, v, 0, nullptr}; }
-Push C(unsigned int v) { return {Push::kChar, 0, 0, v, nullptr}; }
-Push S(const wchar_t* v) { return {Push::kString, 0, 0, 0, v}; }
+Push I(long long v) {
+  return {Push::kInt, v, 0, 0, nullptr};
+}
+Push U(unsigned long long v) {
+  return {Push::kUInt, static_cast<long long>(v), 0, 0, nullptr};
+}
+Push D(double v) {
+  return {Push::kDouble, 0, v, 0, nullptr};
+}
+Push C(unsigned int v) {
+  return {Push::kChar, 0, 0, v, nullptr};
+}
+Push S(const wchar_t* v) {
+  return {Push::kString, 0, 0, 0, v};
+}
 
 std::wstring show(const std::vector<Push>& pushes) {
   std::wstring out;
@@ -128,7 +138,8 @@ TEST(CStringFormatTest, Integers) {
       {L"%d", {U(4294967295u)}, L"4294967295"},
       {L"%d", {U(18446744073709551615ull)}, L"18446744073709551615"},
       {L"%i", {I(-9223372036854775807ll - 1)}, L"-9223372036854775808"},
-      {L"%lld %I64d %ld %hd %hhd %Lf %zd %jd %td", {I(1), I(2), I(3), I(4), I(5), D(6), I(7), I(8), I(9)},
+      {L"%lld %I64d %ld %hd %hhd %Lf %zd %jd %td",
+       {I(1), I(2), I(3), I(4), I(5), D(6), I(7), I(8), I(9)},
        L"1 2 3 4 5 6.000000 7 8 9"},
       {L"%-+5d|", {I(3)}, L"+3    |"},
   });
@@ -183,22 +194,24 @@ TEST(CStringFormatTest, Characters) {
 }
 
 TEST(CStringFormatTest, Doubles) {
-  expectFormats({
-      {L"%5.2f", {D(3.14159)}, L" 3.14"},
-      {L"%f", {D(1.5)}, L"1.500000"},
-      {L"%-8.1f|", {D(-2.26)}, L"-2.3    |"},
-      {L"%+.0f", {D(2.0)}, L"+2"},
-      {L"%08.3f", {D(-3.5)}, L"-003.500"},
-      {L"%g", {D(0.0001)}, L"0.0001"},
-      {L"%g", {D(100000.0)}, L"100000"},
-      {L"%G", {D(1e-10)}, L"1E-10"},
-      {L"%.3e", {D(12345.678)}, L"1.235e+4"},
-      {L"%E", {D(-0.5)}, L"-5.000000E-1"},
-      {L"%#.0f", {D(3.0)}, L"3."},
-      // Integers pushed into a floating-point field become doubles.
-      {L"%.1f", {I(-2)}, L"-2.0"},
-      {L"%.0f", {U(18446744073709551615ull)}, L"18446744073709551616"},
-  }, true);
+  expectFormats(
+      {
+          {L"%5.2f", {D(3.14159)}, L" 3.14"},
+          {L"%f", {D(1.5)}, L"1.500000"},
+          {L"%-8.1f|", {D(-2.26)}, L"-2.3    |"},
+          {L"%+.0f", {D(2.0)}, L"+2"},
+          {L"%08.3f", {D(-3.5)}, L"-003.500"},
+          {L"%g", {D(0.0001)}, L"0.0001"},
+          {L"%g", {D(100000.0)}, L"100000"},
+          {L"%G", {D(1e-10)}, L"1E-10"},
+          {L"%.3e", {D(12345.678)}, L"1.235e+4"},
+          {L"%E", {D(-0.5)}, L"-5.000000E-1"},
+          {L"%#.0f", {D(3.0)}, L"3."},
+          // Integers pushed into a floating-point field become doubles.
+          {L"%.1f", {I(-2)}, L"-2.0"},
+          {L"%.0f", {U(18446744073709551615ull)}, L"18446744073709551616"},
+      },
+      true);
 }
 
 // Fields wider than the fixed part of the buffer sizing print completely.
@@ -240,8 +253,8 @@ struct ErrorCase {
 };
 
 std::wstring invalidArgText(const char* method, const char* message, const wchar_t* format) {
-  std::string head = std::string("An invalid argument was passed to method '") + method +
-                     "' of '': " + message;
+  std::string head =
+      std::string("An invalid argument was passed to method '") + method + "' of '': " + message;
   return std::wstring(head.begin(), head.end()) + format + L"'";
 }
 

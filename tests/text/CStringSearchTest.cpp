@@ -164,7 +164,8 @@ void forEachSetKind(const std::u32string& members, F&& check) {
     check("char set", TCountedArray<char>(narrow.data(), static_cast<int>(narrow.size())));
     check("char set, count -1", TCountedArray<char>(narrow.c_str()));
   }
-  check("unsigned int set", TCountedArray<unsigned int>(points.data(), static_cast<int>(points.size())));
+  check("unsigned int set",
+        TCountedArray<unsigned int>(points.data(), static_cast<int>(points.size())));
 }
 
 struct MemberCase {
@@ -179,14 +180,10 @@ struct MemberCase {
 
 TEST(CStringSearchTest, FindFirstOfList) {
   const MemberCase cases[] = {
-      {U"abc", {U"bc", U"ab"}, 0, 0, 1, 0, 1},
-      {U"abc", {U"ab", U"a"}, 0, 0, 0, 0, 0},
-      {U"abc", {U"x", U"y"}, 0, -1, -1, -1, -1},
-      {U"abc", {}, 0, -1, -1, -1, -1},
-      {U"abc", {U"c", U""}, 0, 0, 1, 0, 1},
-      {U"abc", {U"c", U""}, 1, 1, 1, 1, 1},
-      {U"abcabc", {U"ca", U"bc"}, 2, 2, 0, 2, 0},
-      {U"abcabc", {U"bc"}, -1, -1, -1, -1, -1},
+      {U"abc", {U"bc", U"ab"}, 0, 0, 1, 0, 1},    {U"abc", {U"ab", U"a"}, 0, 0, 0, 0, 0},
+      {U"abc", {U"x", U"y"}, 0, -1, -1, -1, -1},  {U"abc", {}, 0, -1, -1, -1, -1},
+      {U"abc", {U"c", U""}, 0, 0, 1, 0, 1},       {U"abc", {U"c", U""}, 1, 1, 1, 1, 1},
+      {U"abcabc", {U"ca", U"bc"}, 2, 2, 0, 2, 0}, {U"abcabc", {U"bc"}, -1, -1, -1, -1, -1},
       {U"aBc", {U"bc", U"c"}, 0, 2, 1, 1, 0},
   };
   for (const Encoding& e : allEncodings()) {
@@ -198,7 +195,8 @@ TEST(CStringSearchTest, FindFirstOfList) {
         int member = 42;
         EXPECT_EQ(at(s, c.index), s->findFirstOf(list, c.start, &member));
         EXPECT_EQ(c.member, member);
-        EXPECT_EQ(at(s, c.indexIgnoreCase), s->findFirstOfIgnoreCase(list, at(s, c.start), &member));
+        EXPECT_EQ(at(s, c.indexIgnoreCase),
+                  s->findFirstOfIgnoreCase(list, at(s, c.start), &member));
         EXPECT_EQ(c.memberIgnoreCase, member);
         EXPECT_EQ(at(s, c.index), s->findFirstOf(list, c.start, nullptr));
       });
@@ -209,12 +207,9 @@ TEST(CStringSearchTest, FindFirstOfList) {
 TEST(CStringSearchTest, FindLastOfList) {
   const MemberCase cases[] = {
       // {self, members, limit, index, member, ...IgnoreCase}
-      {U"abcab", {U"ab", U"b"}, -1, 4, 1, 4, 1},
-      {U"abcab", {U"ab", U"cab"}, -1, 3, 0, 3, 0},
-      {U"abab", {U"ab", U"a"}, -1, 2, 0, 2, 0},
-      {U"abcab", {U"ab", U"b"}, 2, 1, 1, 1, 1},
-      {U"abc", {U"x"}, -1, -1, -1, -1, -1},
-      {U"abc", {U"x", U""}, -1, 3, 1, 3, 1},
+      {U"abcab", {U"ab", U"b"}, -1, 4, 1, 4, 1}, {U"abcab", {U"ab", U"cab"}, -1, 3, 0, 3, 0},
+      {U"abab", {U"ab", U"a"}, -1, 2, 0, 2, 0},  {U"abcab", {U"ab", U"b"}, 2, 1, 1, 1, 1},
+      {U"abc", {U"x"}, -1, -1, -1, -1, -1},      {U"abc", {U"x", U""}, -1, 3, 1, 3, 1},
       {U"aBcb", {U"b"}, 2, -1, -1, 1, 0},
   };
   for (const Encoding& e : allEncodings()) {
@@ -349,7 +344,9 @@ TEST(CStringSearchTest, NextTokenWithCharacterAndText) {
       {U"abc", U",", {U"abc"}, {U"abc"}},
       {U"a::b:c::", U"::", {U"a", U"b:c", U""}, {U"a", U"b:c", U""}},
       {U"aXbxc", U"x", {U"aXb", U"c"}, {U"a", U"b", U"c"}},
-      {U"\U00010400\u00e9\U00010428", U"\U00010428", {U"\U00010400\u00e9", U""},
+      {U"\U00010400\u00e9\U00010428",
+       U"\U00010428",
+       {U"\U00010400\u00e9", U""},
        {U"", U"\u00e9", U""}},
       // An empty delimiter is never found: the text is one token.
       {U"abc", U"", {U"abc"}, {U"abc"}},
@@ -359,7 +356,8 @@ TEST(CStringSearchTest, NextTokenWithCharacterAndText) {
       if (!holds(e.id, c.self)) continue;
       P<IString> s = make(e.id, c.self);
       forEachTextKind(c.delimiter, [&](const char* kind, const auto& delimiter) {
-        SCOPED_TRACE(std::string(e.name) + " " + show(c.self) + " " + kind + " " + show(c.delimiter));
+        SCOPED_TRACE(std::string(e.name) + " " + show(c.self) + " " + kind + " " +
+                     show(c.delimiter));
         Position last;
         EXPECT_EQ(c.tokens, tokens([&](Position& p, int*) { return s->nextToken(p, delimiter); },
                                    nullptr, &last));
@@ -371,9 +369,11 @@ TEST(CStringSearchTest, NextTokenWithCharacterAndText) {
       if (c.delimiter.size() == 1) {
         SCOPED_TRACE(std::string(e.name) + " " + show(c.self) + " character " + show(c.delimiter));
         const unsigned int ch = c.delimiter[0];
-        EXPECT_EQ(c.tokens, tokens([&](Position& p, int*) { return s->nextToken(p, ch); }, nullptr));
-        EXPECT_EQ(c.tokensIgnoreCase,
-                  tokens([&](Position& p, int*) { return s->nextTokenIgnoreCase(p, ch); }, nullptr));
+        EXPECT_EQ(c.tokens,
+                  tokens([&](Position& p, int*) { return s->nextToken(p, ch); }, nullptr));
+        EXPECT_EQ(
+            c.tokensIgnoreCase,
+            tokens([&](Position& p, int*) { return s->nextTokenIgnoreCase(p, ch); }, nullptr));
       }
     }
   }
@@ -398,8 +398,9 @@ TEST(CStringSearchTest, NextTokenAnyOfSet) {
     forEachSetKind(U",;c", [&](const char* kind, const auto& set) {
       SCOPED_TRACE(std::string(e.name) + " " + kind);
       std::vector<int> members;
-      EXPECT_EQ((Tokens{U"a", U"b", U"", U"C"}),
-                tokens([&](Position& p, int* m) { return s->nextTokenAnyOf(p, set, m); }, &members));
+      EXPECT_EQ(
+          (Tokens{U"a", U"b", U"", U"C"}),
+          tokens([&](Position& p, int* m) { return s->nextTokenAnyOf(p, set, m); }, &members));
       EXPECT_EQ((std::vector<int>{0, 1, 1, -1}), members);
       members.clear();
       EXPECT_EQ((Tokens{U"a", U"b", U"", U"", U""}),
@@ -417,14 +418,16 @@ TEST(CStringSearchTest, NextTokenAnyOfList) {
     forEachListKind({U"--", U"", U"-", U"=="}, [&](const char* kind, const auto& list) {
       SCOPED_TRACE(std::string(e.name) + " " + kind);
       std::vector<int> members;
-      EXPECT_EQ((Tokens{U"a", U"b", U"c", U"D"}),
-                tokens([&](Position& p, int* m) { return s->nextTokenAnyOf(p, list, m); }, &members));
+      EXPECT_EQ(
+          (Tokens{U"a", U"b", U"c", U"D"}),
+          tokens([&](Position& p, int* m) { return s->nextTokenAnyOf(p, list, m); }, &members));
       EXPECT_EQ((std::vector<int>{0, 2, 3, -1}), members);
     });
     forEachListKind({U"d", U""}, [&](const char* kind, const auto& list) {
       SCOPED_TRACE(std::string(e.name) + " " + kind);
-      EXPECT_EQ((Tokens{U"a--b-c==D"}),
-                tokens([&](Position& p, int* m) { return s->nextTokenAnyOf(p, list, m); }, nullptr));
+      EXPECT_EQ(
+          (Tokens{U"a--b-c==D"}),
+          tokens([&](Position& p, int* m) { return s->nextTokenAnyOf(p, list, m); }, nullptr));
       EXPECT_EQ((Tokens{U"a--b-c==", U""}),
                 tokens([&](Position& p, int* m) { return s->nextTokenAnyOfIgnoreCase(p, list, m); },
                        nullptr));
@@ -440,11 +443,17 @@ TEST(CStringSearchTest, Count) {
     int countIgnoreCase;
   };
   const Case cases[] = {
-      {U"aaaa", U"aa", 2, 2},   {U"aaaaa", U"aa", 2, 2}, {U"", U"a", 0, 0},
-      {U"abcab", U"ab", 2, 2},  {U"AaA", U"a", 1, 3},    {U"banana", U"a", 3, 3},
-      {U"abc", U"abcd", 0, 0},  {U"\U00010400\U00010428", U"\U00010428", 1, 2},
+      {U"aaaa", U"aa", 2, 2},
+      {U"aaaaa", U"aa", 2, 2},
+      {U"", U"a", 0, 0},
+      {U"abcab", U"ab", 2, 2},
+      {U"AaA", U"a", 1, 3},
+      {U"banana", U"a", 3, 3},
+      {U"abc", U"abcd", 0, 0},
+      {U"\U00010400\U00010428", U"\U00010428", 1, 2},
       // An empty needle would be found at the same place for ever: it counts 0.
-      {U"aaa", U"", 0, 0},      {U"", U"", 0, 0},
+      {U"aaa", U"", 0, 0},
+      {U"", U"", 0, 0},
   };
   for (const Encoding& e : allEncodings()) {
     for (const Case& c : cases) {

@@ -121,16 +121,16 @@ TEST(CStringTest, APartialLastUnitIsNotPartOfTheText) {
     int byteLength;
   };
   const Row rows[] = {
-      {"UTF-16 copied", CString::create(units16, 7, -1, false, ovra::getUTF16Encoding().get(),
-                                        CString::kCopy), 6},
+      {"UTF-16 copied",
+       CString::create(units16, 7, -1, false, ovra::getUTF16Encoding().get(), CString::kCopy), 6},
       {"UTF-16 borrowed, said to be terminated",
-       CString::create(units16, 7, -1, true, ovra::getUTF16Encoding().get(), CString::kBorrow),
-       6},
+       CString::create(units16, 7, -1, true, ovra::getUTF16Encoding().get(), CString::kBorrow), 6},
       {"UTF-16 string class", ovra::CWCharString::create(units16, 7, -1, CString::kBorrow), 6},
-      {"UTF-32 copied", CString::create(units32, 15, -1, false, ovra::getUTF32Encoding().get(),
-                                        CString::kCopy), 12},
-      {"UTF-32 borrowed", CString::create(units32, 13, -1, true, ovra::getUTF32Encoding().get(),
-                                          CString::kBorrow), 12}};
+      {"UTF-32 copied",
+       CString::create(units32, 15, -1, false, ovra::getUTF32Encoding().get(), CString::kCopy), 12},
+      {"UTF-32 borrowed",
+       CString::create(units32, 13, -1, true, ovra::getUTF32Encoding().get(), CString::kBorrow),
+       12}};
   const std::vector<unsigned int> abc = {'a', 'b', 'c'};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -282,11 +282,15 @@ TEST(CStringTest, MalformedTextReadsAlikeBothWays) {
     std::vector<unsigned int> chars;
   };
   const Row rows[] = {
-      {"UTF-8 stray continuations", ovra::CUTF8String::create(utf8("A\x80\xBF" "B"), -1, -1,
-                                                              CString::kBorrow),
+      {"UTF-8 stray continuations",
+       ovra::CUTF8String::create(utf8("A\x80\xBF"
+                                      "B"),
+                                 -1, -1, CString::kBorrow),
        {'A', 'B'}},
-      {"UTF-8 truncated lead", ovra::CUTF8String::create(utf8("\xE0\xA4" "C\xC3\xA9"), -1, -1,
-                                                         CString::kBorrow),
+      {"UTF-8 truncated lead",
+       ovra::CUTF8String::create(utf8("\xE0\xA4"
+                                      "C\xC3\xA9"),
+                                 -1, -1, CString::kBorrow),
        {'C', 0xE9}},
       {"UTF-8 overlong and out of range",
        ovra::CUTF8String::create(utf8("\xC0\x80Z\xF4\x90\x80\x80"), -1, -1, CString::kBorrow),

@@ -12,8 +12,8 @@
 
 namespace {
 
-using testsupport::wide;
 using ovra::String;
+using testsupport::wide;
 
 // The exponent without leading zeros: the runtime decides between two and three digits.
 std::wstring shortExponent(std::wstring text) {
@@ -116,7 +116,9 @@ TEST(NumberTextTest, ParseIntegers) {
 }
 
 TEST(NumberTextTest, ParseIntegerFailures) {
-  auto parseUInt = [](int radix) { return [radix](const String& t) { ovra::parseUInt(t, radix); }; };
+  auto parseUInt = [](int radix) {
+    return [radix](const String& t) { ovra::parseUInt(t, radix); };
+  };
   auto parseInt = [](const String& t) { ovra::parseInt(t, 10); };
   auto parseInt64 = [](const String& t) { ovra::parseInt64(t, 10); };
   auto parseUInt64 = [](const String& t) { ovra::parseUInt64(t, 16); };
@@ -172,9 +174,18 @@ TEST(NumberTextTest, ParseDoubles) {
     double value;
   };
   const Case cases[] = {
-      {L"1.5", 1.5},     {L".5", 0.5},         {L"5.", 5.0},    {L"5", 5.0},
-      {L"-2e3", -2000},  {L"1.5d2", 150},      {L"1.5D2", 150}, {L"2.5E-1", 0.25},
-      {L"+3", 3.0},      {L"-0.125", -0.125},  {L"1e+2", 100},  {L"007", 7.0},
+      {L"1.5", 1.5},
+      {L".5", 0.5},
+      {L"5.", 5.0},
+      {L"5", 5.0},
+      {L"-2e3", -2000},
+      {L"1.5d2", 150},
+      {L"1.5D2", 150},
+      {L"2.5E-1", 0.25},
+      {L"+3", 3.0},
+      {L"-0.125", -0.125},
+      {L"1e+2", 100},
+      {L"007", 7.0},
       {L"123456789012345678901234567890", 1.2345678901234568e29},
   };
   for (const Case& c : cases) {
@@ -187,9 +198,10 @@ TEST(NumberTextTest, ParseDoubles) {
 
 TEST(NumberTextTest, ParseDoubleFailures) {
   auto parse = [](const String& t) { ovra::parseDouble(t); };
-  for (const wchar_t* text : {L" 1", L"\t1", L"", L".", L"1x", L"-", L"+.", L"e5", L"1.5 ",
-                              L"1..2", L"0x10", L"1,5", L"\u00bd", L"in", L"infinity", L"INF",
-                              L"-nan", L"na", L"nan0", L"inf.5", L"infe2"}) {
+  for (const wchar_t* text :
+       {L" 1",       L"\t1",  L"",     L".",    L"1x",   L"-",      L"+.",
+        L"e5",       L"1.5 ", L"1..2", L"0x10", L"1,5",  L"\u00bd", L"in",
+        L"infinity", L"INF",  L"-nan", L"na",   L"nan0", L"inf.5",  L"infe2"}) {
     expectParseError(text, kDoubleError, parse);
   }
   EXPECT_THROW(ovra::parseDouble(String(String::Null())), ovra::CParseError);

@@ -36,9 +36,7 @@ int utf8EncodeChar(unsigned int c, unsigned char* buffer, int capacity, int offs
   if (length == 0 || capacity - offset < length) return offset;
   unsigned char* out = buffer + offset;
   switch (length) {
-    case 1:
-      out[0] = static_cast<unsigned char>(c);
-      break;
+    case 1: out[0] = static_cast<unsigned char>(c); break;
     case 2:
       out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
       out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));

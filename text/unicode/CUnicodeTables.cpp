@@ -65,8 +65,7 @@ void* unpackArray(const unsigned char* packed, int packedLength, int width, int 
 
 bool CUnicodeTables::unpack(int newCharCount, const unsigned char* deltas, int deltasLength,
                             const unsigned char* lowerPages, int lowerPagesLength,
-                            const unsigned char* upperPages, int upperPagesLength,
-                            int blockCount) {
+                            const unsigned char* upperPages, int upperPagesLength, int blockCount) {
   clear();
   if (newCharCount <= 0 || blockCount <= 0) return false;
   const int pageCount = (newCharCount + kBlockSize - 1) / kBlockSize;

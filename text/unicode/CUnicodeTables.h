@@ -23,8 +23,7 @@ public:
   // an array does not unpack to exactly its expected count.
   static bool unpack(int charCount, const unsigned char* deltas, int deltasLength,
                      const unsigned char* lowerPages, int lowerPagesLength,
-                     const unsigned char* upperPages, int upperPagesLength,
-                     int blockCount);
+                     const unsigned char* upperPages, int upperPagesLength, int blockCount);
 
   // Frees the tables; every code point maps to itself afterwards.
   static void clear();

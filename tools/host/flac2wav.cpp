@@ -49,20 +49,14 @@ std::string hex(HRESULT result) {
 
 std::string resultText(HRESULT result) {
   switch (result) {
-    case E_FAIL:
-      return hex(result) + " (E_FAIL)";
-    case E_INVALIDARG:
-      return hex(result) + " (E_INVALIDARG)";
-    case E_NOINTERFACE:
-      return hex(result) + " (E_NOINTERFACE)";
-    case E_POINTER:
-      return hex(result) + " (E_POINTER)";
-    case E_OUTOFMEMORY:
-      return hex(result) + " (E_OUTOFMEMORY)";
+    case E_FAIL: return hex(result) + " (E_FAIL)";
+    case E_INVALIDARG: return hex(result) + " (E_INVALIDARG)";
+    case E_NOINTERFACE: return hex(result) + " (E_NOINTERFACE)";
+    case E_POINTER: return hex(result) + " (E_POINTER)";
+    case E_OUTOFMEMORY: return hex(result) + " (E_OUTOFMEMORY)";
     case HVF_E_UNSUPPORTED_URI:
       return hex(result) + " (HVF_E_UNSUPPORTED_URI: not a file: URI of a file type it takes)";
-    default:
-      return hex(result);
+    default: return hex(result);
   }
 }
 
@@ -172,8 +166,8 @@ std::wstring fileTypes(IHVFAudioSource* source) {
       };
       list += (e ? L" " : L"") + askText(extension, "GetExtension");
     }
-    all += (all.empty() ? L"" : L", ") + askText(description, "GetDescription") + L" (" + list +
-           L")";
+    all +=
+        (all.empty() ? L"" : L", ") + askText(description, "GetDescription") + L" (" + list + L")";
   }
   return all;
 }

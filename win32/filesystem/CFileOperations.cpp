@@ -62,10 +62,10 @@ bool isAbsoluteDrivePath(const String& path) {
 }
 
 [[noreturn]] void throwCreateError(const IURI& uri, DWORD error) {
-  throwPathError("ovra.CFileSystem.CreateFolderFailed", "Error creating the folder '%DIR%' (%MSG%).",
-                 "%DIR%", textOf(uri), getErrorText(error));
+  throwPathError("ovra.CFileSystem.CreateFolderFailed",
+                 "Error creating the folder '%DIR%' (%MSG%).", "%DIR%", textOf(uri),
+                 getErrorText(error));
 }
-
 
 // What the progress routine of a copy works with.
 struct CopyProgress {
@@ -92,8 +92,8 @@ DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER transf
 }
 
 // The probe's routine: notes that it was called and stops the copy.
-DWORD CALLBACK stopAtOnce(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD,
-                          DWORD, HANDLE, HANDLE, LPVOID data) {
+DWORD CALLBACK stopAtOnce(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
+                          HANDLE, HANDLE, LPVOID data) {
   *static_cast<bool*>(data) = true;
   return PROGRESS_CANCEL;
 }
@@ -281,8 +281,9 @@ bool CFileOperations::shellDelete(const IURI& uri) {
   if (GetFileAttributesW(wideData(toWCharString(path))) == INVALID_FILE_ATTRIBUTES) return false;
   CStringFormat message{String("shell error %d")};
   message.doInt(result, true);
-  throwPathError("ovra.CFileSystem.shellDeleteUndoable", "Error deleting the file '%FILE%' (%MSG%).",
-                 "%FILE%", pathConverter->uriToNativePath(uri, true), message.getString());
+  throwPathError("ovra.CFileSystem.shellDeleteUndoable",
+                 "Error deleting the file '%FILE%' (%MSG%).", "%FILE%",
+                 pathConverter->uriToNativePath(uri, true), message.getString());
 }
 
 bool CFileOperations::isLink(const String& /*path*/, DWORD attributes) {
@@ -297,8 +298,8 @@ String CFileOperations::nativePathOf(const IURI& uri, const char* method) const 
   const String path = pathConverter->uriToNativePath(uri, false);
   const String plain = withoutLongPrefix(path);
   if (!plain->find(L"*", 0).isEnd() || !plain->find(L"?", 0).isEnd()) {
-    throw CInvalidArgError(String("a path with wildcards: '") + path + "'", String(method),
-                           nullptr, nullptr);
+    throw CInvalidArgError(String("a path with wildcards: '") + path + "'", String(method), nullptr,
+                           nullptr);
   }
   return path;
 }
@@ -325,8 +326,7 @@ bool CFileOperations::copyToNewFile(const String& source, const String& destinat
 }
 
 bool CFileOperations::copyWithProgressRoutine(const String& source, const String& destination,
-                                              IProgressListener* listener,
-                                              const IURI& sourceURI,
+                                              IProgressListener* listener, const IURI& sourceURI,
                                               const IURI& destinationURI) {
   CopyProgress progress{listener, nullptr};
   // The destination is new: Windows deletes it itself when the copy stops or fails.
@@ -346,9 +346,8 @@ bool CFileOperations::copyInBlocks(const String& source, const String& destinati
                                    const IURI& destinationURI) {
   // The source is open, sharing no writes, before the destination is made: a missing
   // source leaves the destination alone.
-  const CKernelHandle in(CreateFileW(wideData(toWCharString(source)), GENERIC_READ,
-                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const CKernelHandle in(CreateFileW(wideData(toWCharString(source)), GENERIC_READ, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in) throwCopyError(sourceURI, destinationURI, GetLastError());
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(in.get(), &information)) {
@@ -362,8 +361,8 @@ bool CFileOperations::copyInBlocks(const String& source, const String& destinati
                                 nullptr));
   if (!out) throwCopyError(sourceURI, destinationURI, GetLastError());
 
-  const int64_t total = (static_cast<int64_t>(information.nFileSizeHigh) << 32) |
-                        information.nFileSizeLow;
+  const int64_t total =
+      (static_cast<int64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
   int64_t done = 0;
   std::vector<char> block(kCopyBlockSize);
   bool going;
@@ -399,7 +398,7 @@ bool CFileOperations::copyInBlocks(const String& source, const String& destinati
   out.reset();
   if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
     SetFileAttributesW(wideData(to), (information.dwFileAttributes & kept) |
-                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+                                         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
   }
   return true;
 }
@@ -430,13 +429,12 @@ bool CFileOperations::probeCopyFileEx() {
   DeleteFileW(destination);
   HANDLE file = CreateFileW(source, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
   DWORD written = 0;
-  const bool made = file != INVALID_HANDLE_VALUE && WriteFile(file, "x", 1, &written, nullptr) &&
-                    written == 1;
+  const bool made =
+      file != INVALID_HANDLE_VALUE && WriteFile(file, "x", 1, &written, nullptr) && written == 1;
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   bool called = false;
-  const bool copied =
-      made && copyFileEx(source, destination, stopAtOnce, &called, nullptr,
-                         COPY_FILE_FAIL_IF_EXISTS) != FALSE;
+  const bool copied = made && copyFileEx(source, destination, stopAtOnce, &called, nullptr,
+                                         COPY_FILE_FAIL_IF_EXISTS) != FALSE;
   const DWORD error = GetLastError();
   DeleteFileW(source);
   DeleteFileW(destination);

@@ -100,17 +100,15 @@ private:
   // Copies the file to `destination`, which must not exist yet, as copyFile describes
   // for the listener; false when the copy was stopped. A failed copy leaves no
   // destination behind. Throws the errors of copyFile.
-  bool copyToNewFile(const String& source, const String& destination,
-                     IProgressListener* listener, const IURI& sourceURI,
-                     const IURI& destinationURI);
+  bool copyToNewFile(const String& source, const String& destination, IProgressListener* listener,
+                     const IURI& sourceURI, const IURI& destinationURI);
   // The copy through copyFileEx and its progress routine.
   bool copyWithProgressRoutine(const String& source, const String& destination,
                                IProgressListener* listener, const IURI& sourceURI,
                                const IURI& destinationURI);
   // The block copy where copyFileEx does not drive its progress routine.
-  bool copyInBlocks(const String& source, const String& destination,
-                    IProgressListener* listener, const IURI& sourceURI,
-                    const IURI& destinationURI);
+  bool copyInBlocks(const String& source, const String& destination, IProgressListener* listener,
+                    const IURI& sourceURI, const IURI& destinationURI);
   // Whether copyFileEx calls its progress routine and stops when the routine says so.
   // Found out at the first copy that needs it.
   bool copyFileExDrivesProgress();

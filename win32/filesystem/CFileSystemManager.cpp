@@ -278,8 +278,7 @@ void CFileSystemManager::moveFile(const IURI& source, const IURI& destination, b
   moveFile(source, destination, overwrite, nullptr);
 }
 
-void CFileSystemManager::moveFolder(const IURI& source, const IURI& destination,
-                                    bool overwrite) {
+void CFileSystemManager::moveFolder(const IURI& source, const IURI& destination, bool overwrite) {
   checkFolderURIs(source, destination);
   const P<IURI> from = walkedFormOf(source);
   // A new letter case of the folder's own name is a rename: a copy would meet the folder.
@@ -315,15 +314,13 @@ void CFileSystemManager::moveFolder(const IURI& source, const IURI& destination,
 }
 
 void CFileSystemManager::onVolumeAdded(IFileSystem* /*fileSystem*/, const IURI* root) {
-  relayToListeners([this, root](IFileSystemVolumeListener& listener) {
-    listener.onVolumeAdded(this, root);
-  });
+  relayToListeners(
+      [this, root](IFileSystemVolumeListener& listener) { listener.onVolumeAdded(this, root); });
 }
 
 void CFileSystemManager::onVolumeRemoved(IFileSystem* /*fileSystem*/, const IURI* root) {
-  relayToListeners([this, root](IFileSystemVolumeListener& listener) {
-    listener.onVolumeRemoved(this, root);
-  });
+  relayToListeners(
+      [this, root](IFileSystemVolumeListener& listener) { listener.onVolumeRemoved(this, root); });
 }
 
 int CFileSystemManager::getFileSystemCount() const {
@@ -505,28 +502,25 @@ void CFileSystemManager::moveFolderTree(const FolderTree& tree, const IURI& sour
     } catch (const CError&) {
       // Named by the folder that holds the file and that folder's target.
       win32::throwCopyOrMoveError(
-          "ovra.CFileSystemManager.MoveFolderFailed",
-          "Error moving folder '%SRC%' to '%DEST%'.", *entry.source->getParent(),
-          *placeUnder(named, entry.place)->getParent());
+          "ovra.CFileSystemManager.MoveFolderFailed", "Error moving folder '%SRC%' to '%DEST%'.",
+          *entry.source->getParent(), *placeUnder(named, entry.place)->getParent());
     }
   }
 }
 
-void CFileSystemManager::makeTargetFolder(const IURI& source, const IURI& target,
-                                          const IURI& named, bool overwrite) {
+void CFileSystemManager::makeTargetFolder(const IURI& source, const IURI& target, const IURI& named,
+                                          bool overwrite) {
   if (isFolder(target) && overwrite) deleteFolderTree(target, false);
   if (isFolder(target)) {
     win32::throwCopyOrMoveError(
         "ovra.CFileSystemManager.MoveFolderFailed.FolderExists",
-        "Error moving folder '%SRC%' to '%DEST%'. The folder already exists.",
-        source, named);
+        "Error moving folder '%SRC%' to '%DEST%'. The folder already exists.", source, named);
   }
   createFolder(target, false);
   if (!isFolder(target)) {
     win32::throwCopyOrMoveError(
         "ovra.CFileSystemManager.MoveFolderFailed.CreateFolder",
-        "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.",
-        source, named);
+        "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.", source, named);
   }
 }
 
@@ -550,7 +544,8 @@ void CFileSystemManager::removeMovedSource(const IURI& source, bool folder) {
 
 P<IURI> CFileSystemManager::stagingSibling(const IURI& destination) {
   const P<IURI> parent = destination.getParent();
-  if (!parent) throw CInvalidArgError(String(String::Null()), String(String::Null()), nullptr, nullptr);
+  if (!parent)
+    throw CInvalidArgError(String(String::Null()), String(String::Null()), nullptr, nullptr);
   const bool folder = destination.isFolder();
   for (int attempt = 0;; ++attempt) {
     CStringFormat name{String(folder ? "%s.part-%08X/" : "%s.part-%08X")};
@@ -563,8 +558,8 @@ P<IURI> CFileSystemManager::stagingSibling(const IURI& destination) {
     if (attempt == kStagingNameAttempts) {
       win32::throwCopyOrMoveError(
           "ovra.CFileSystemManager.CopyFile.Error.FileExists",
-          "Error copying file '%SRC%' to '%DEST%'. The file already exists.",
-          destination, *sibling);
+          "Error copying file '%SRC%' to '%DEST%'. The file already exists.", destination,
+          *sibling);
     }
   }
 }

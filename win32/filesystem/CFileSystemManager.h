@@ -168,8 +168,7 @@ private:
                       const IURI& named, bool overwrite);
   // Makes one target folder: an existing one goes first when overwrite is true. Throws
   // the "FolderExists" and "CreateFolder" errors, naming `source` and `named`.
-  void makeTargetFolder(const IURI& source, const IURI& target, const IURI& named,
-                        bool overwrite);
+  void makeTargetFolder(const IURI& source, const IURI& target, const IURI& named, bool overwrite);
   // Sends a moved source to the recycle bin, or deletes it for good where the file
   // system will not send it there (CInvalidArgError).
   void removeMovedSource(const IURI& source, bool folder);

@@ -108,8 +108,8 @@ bool CFileTypesManager::load(IFileTypeVisitor* visitor, void* context) {
   wchar_t name[kKeyNameUnits];
   for (DWORD index = 0;; ++index) {
     DWORD units = kKeyNameUnits;
-    if (RegEnumKeyExW(HKEY_CLASSES_ROOT, index, name, &units, nullptr, nullptr, nullptr,
-                      nullptr) != ERROR_SUCCESS) {
+    if (RegEnumKeyExW(HKEY_CLASSES_ROOT, index, name, &units, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
       break;
     }
     // "*" and the like name no extension.
@@ -201,8 +201,8 @@ P<IFileType> CFileTypesManager::getFileTypeForExtension(const String& extension)
   type->setDescription(description);
   // "C:\x\a.dll,-3" becomes "winresicon:/C:/x/a.dll,-3"; the factory splits it at the comma.
   const P<IURI> location = nativePathToURI(iconLocation);
-  type->setIconURI(CURI(String(L"winresicon"), location->getPath(), absent(), absent(),
-                        absent(), absent(), absent()));
+  type->setIconURI(CURI(String(L"winresicon"), location->getPath(), absent(), absent(), absent(),
+                        absent(), absent()));
   cache[key] = type;
   return type;
 }

@@ -260,9 +260,8 @@ P<IURI> CIconFactory::makeEmbeddedIconURI(const void* pixels, int bytesPerRow, i
   if (!text) throw COutOfmemoryException(absent(), (data.size() * 8 + 5) / 6 + 1);
   const String path = String::copyOf(text);
   std::free(text);
-  return P<IURI>::adopt(
-      new CURI(String(L"embeddedresourceicon"), path, absent(), absent(), absent(), absent(),
-               absent()));
+  return P<IURI>::adopt(new CURI(String(L"embeddedresourceicon"), path, absent(), absent(),
+                                 absent(), absent(), absent()));
 }
 
 }  // namespace ovra::win32

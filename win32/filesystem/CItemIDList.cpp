@@ -63,8 +63,7 @@ LPITEMIDLIST copyOf(LPCITEMIDLIST list) {
 
 CItemIDList::CItemIDList() : list(nullptr) {}
 
-CItemIDList::CItemIDList(LPITEMIDLIST source, bool copy)
-    : list(copy ? copyOf(source) : source) {}
+CItemIDList::CItemIDList(LPITEMIDLIST source, bool copy) : list(copy ? copyOf(source) : source) {}
 
 CItemIDList::CItemIDList(const CItemIDList& other) : CObject(), list(copyOf(other.list)) {}
 

@@ -277,10 +277,8 @@ bool CVolumeManager::isRemovable(const String& drive) const {
     case BusTypeFibre:
     case BusTypeUsb:
     case BusTypeSd:
-    case BusTypeMmc:
-      return true;
-    default:
-      return getDriveType(drive) == DRIVE_REMOVABLE;
+    case BusTypeMmc: return true;
+    default: return getDriveType(drive) == DRIVE_REMOVABLE;
   }
 }
 

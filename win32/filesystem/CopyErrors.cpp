@@ -9,12 +9,11 @@ namespace ovra::win32 {
 void throwCopyError(const IURI& source, const IURI& destination, DWORD error) {
   String sourceText;
   String destinationText;
-  const String text =
-      localize(String("ovra.CFileSystem.CopyFileFailed"),
-               String("Error copying file '%SRC%' to '%DEST%' (%MSG%)."))
-          .replaceAll(String("%SRC%"), source.toString(sourceText))
-          .replaceAll(String("%DEST%"), destination.toString(destinationText))
-          .replaceAll(String("%MSG%"), getErrorText(error));
+  const String text = localize(String("ovra.CFileSystem.CopyFileFailed"),
+                               String("Error copying file '%SRC%' to '%DEST%' (%MSG%)."))
+                          .replaceAll(String("%SRC%"), source.toString(sourceText))
+                          .replaceAll(String("%DEST%"), destination.toString(destinationText))
+                          .replaceAll(String("%MSG%"), getErrorText(error));
   throw CFileError(text, nullptr);
 }
 

@@ -19,7 +19,7 @@ namespace ovra::win32 {
 
 // Throws CFileError with the localized text of `key` (`defaultText` when it has none),
 // "%SRC%" and "%DEST%" filled in.
-[[noreturn]] void throwCopyOrMoveError(const char* key, const char* defaultText,
-                                       const IURI& source, const IURI& destination);
+[[noreturn]] void throwCopyOrMoveError(const char* key, const char* defaultText, const IURI& source,
+                                       const IURI& destination);
 
 }  // namespace ovra::win32

@@ -8,36 +8,19 @@ namespace {
 
 // One letter per pixel: ' ' clear, 'k' outline, 'w' page, 'g' fold, 's' shade.
 constexpr const char* kPicture[kDefaultIconSize] = {
-    "  kkkkkkkkk     ",
-    "  kwwwwwwwkk    ",
-    "  kwwwwwwwkgk   ",
-    "  kwwwwwwwkggk  ",
-    "  kwwwwwwwkkkkk ",
-    "  kwwwwwwwwwwwks",
-    "  kwwwwwwwwwwwks",
-    "  kwwwwwwwwwwwks",
-    "  kwwwwwwwwwwwks",
-    "  kwwwwwwwwwwwks",
-    "  kwwwwwwwwwwwks",
-    "  kwwwwwwwwwwwks",
-    "  kwwwwwwwwwwwks",
-    "  kwwwwwwwwwwwks",
-    "  kkkkkkkkkkkkks",
-    "   sssssssssssss",
+    "  kkkkkkkkk     ", "  kwwwwwwwkk    ", "  kwwwwwwwkgk   ", "  kwwwwwwwkggk  ",
+    "  kwwwwwwwkkkkk ", "  kwwwwwwwwwwwks", "  kwwwwwwwwwwwks", "  kwwwwwwwwwwwks",
+    "  kwwwwwwwwwwwks", "  kwwwwwwwwwwwks", "  kwwwwwwwwwwwks", "  kwwwwwwwwwwwks",
+    "  kwwwwwwwwwwwks", "  kwwwwwwwwwwwks", "  kkkkkkkkkkkkks", "   sssssssssssss",
 };
 
 constexpr std::array<uint8_t, 4> colourOf(char letter) {
   switch (letter) {
-    case 'k':
-      return {0x40, 0x40, 0x48, 0xFF};
-    case 'w':
-      return {0xFF, 0xFF, 0xFF, 0xFF};
-    case 'g':
-      return {0xC8, 0xD0, 0xE0, 0xFF};
-    case 's':
-      return {0x00, 0x00, 0x00, 0x40};
-    default:
-      return {0x00, 0x00, 0x00, 0x00};
+    case 'k': return {0x40, 0x40, 0x48, 0xFF};
+    case 'w': return {0xFF, 0xFF, 0xFF, 0xFF};
+    case 'g': return {0xC8, 0xD0, 0xE0, 0xFF};
+    case 's': return {0x00, 0x00, 0x00, 0x40};
+    default: return {0x00, 0x00, 0x00, 0x00};
   }
 }
 

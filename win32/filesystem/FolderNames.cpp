@@ -29,12 +29,12 @@ std::wstring withoutFinalSeparators(std::wstring path) {
 std::wstring fullPath(const std::wstring& path) {
   if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
   std::vector<wchar_t> buffer(MAX_PATH + 1);
-  DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
-                                  nullptr);
+  DWORD length =
+      GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
   if (length >= buffer.size()) {
     buffer.resize(length + 1);
-    length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
-                              nullptr);
+    length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
   }
   if (length == 0 || length >= buffer.size()) return std::wstring();
   return withoutFinalSeparators(std::wstring(buffer.data(), length));

@@ -4,8 +4,8 @@
 
 namespace ovra {
 
-void IFileSystem::copyFile(const IURI& /*source*/, const IURI& /*destination*/,
-                           bool /*overwrite*/, IProgressListener* /*listener*/) {
+void IFileSystem::copyFile(const IURI& /*source*/, const IURI& /*destination*/, bool /*overwrite*/,
+                           IProgressListener* /*listener*/) {
   throw CMethodNotImplementedError(String("IFileSystem::copyFile"), this, nullptr);
 }
 

@@ -117,8 +117,7 @@ struct Identity {
 
 // False when the object cannot be opened (missing, or no access).
 bool identityOf(const std::wstring& path, Identity& identity) {
-  const DWORD share =
-      FILE_SHARE_READ | FILE_SHARE_WRITE | (isWindowsNT() ? FILE_SHARE_DELETE : 0);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (isWindowsNT() ? FILE_SHARE_DELETE : 0);
   // Opening asks for no access; a folder opens only with backup semantics.
   HANDLE handle = CreateFileW(withLongPrefix(path).c_str(), 0, share, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);

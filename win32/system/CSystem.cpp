@@ -416,8 +416,7 @@ void CSystem::callIdleCallbacks() {
 void CSystem::callWorkLoopListeners() {
   for (int i = 0; i < workLoopListeners.size();) {
     // getAt hands out a reference, which the pointer takes over.
-    P<IWorkLoopListener> listener =
-        P<IWorkLoopListener>::adopt(workLoopListeners.getAt(i).object);
+    P<IWorkLoopListener> listener = P<IWorkLoopListener>::adopt(workLoopListeners.getAt(i).object);
     if (listener) listener->onIdle();
     // A listener that removed itself, or an older one, moved the next listener down
     // to this index: it is called next rather than skipped.

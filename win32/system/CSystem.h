@@ -133,8 +133,7 @@ public:
   // A new empty file named prefix, eight upper-case hexadecimal digits and suffix; the
   // folder is created when missing. Throws the Win32 error (CError) of the last of
   // 10,000 attempts, and what the folder test and creation throw.
-  P<IURI> createUniqueFile(const IURI& folder, const String& prefix,
-                           const String& suffix) override;
+  P<IURI> createUniqueFile(const IURI& folder, const String& prefix, const String& suffix) override;
   // A new folder in the temporary folder, not remembered. Throws as createUniqueFolder.
   P<IURI> createTempFolder(const String& prefix, const String& suffix) override;
   // A new folder named as createUniqueFile's files; the parent must exist. Throws the
@@ -230,8 +229,7 @@ public:
   String makeValidFileName(const String& name, const String& replacement) override;
   // As makeValidFileName, keeping "/"; with keepDriveColon also the colon of a drive at
   // index 1, or 2 after a leading "/".
-  String makeValidPath(const String& path, const String& replacement,
-                       bool keepDriveColon) override;
+  String makeValidPath(const String& path, const String& replacement, bool keepDriveColon) override;
 
   bool setExecutionState(uint8_t flags) override;
 
@@ -239,8 +237,7 @@ public:
   // not absolute folder URIs, or the uri lies outside sourceBase or would land outside
   // targetBase. Into a "file" folder from another scheme, characters that Windows
   // refuses arrive as "_" and their hexadecimal UTF-8 bytes ("a:b" as "a_3Ab").
-  P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
-                     const IURI& targetBase) override;
+  P<IURI> composeURI(const IURI& uri, const IURI& sourceBase, const IURI& targetBase) override;
 
   // The library versions are asked once and kept; none of these raises.
   uint32_t getDllVersion(const String& libraryName) override;

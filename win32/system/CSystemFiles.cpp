@@ -285,7 +285,8 @@ P<IURI> CSystem::copyToLocalFile(const IURI& folderURI, const IURI& uri,
   std::vector<char> buffer(kLocalCopyBufferSize);
   while (!in->isEOF()) {
     const int32_t count = in->readLax(buffer.data(), kLocalCopyReadSize);
-    if (listener && count > 0 && !listener->onFileProgress(name, in->getPosition(), in->getSize())) {
+    if (listener && count > 0 &&
+        !listener->onFileProgress(name, in->getPosition(), in->getSize())) {
       // The partial copy stays, as a cancelled download does.
       out->close();
       return P<IURI>();
@@ -359,8 +360,8 @@ P<IURI> CSystem::composeURI(const IURI& uri, const IURI& sourceBase, const IURI&
       targetBase.hasFragment()) {
     String path = composed->getPath();
     if (path->startsWith(L"/")) path = path.substring(1);
-    composed = P<IURI>::adopt(
-        new CURI(none, path, none, none, none, none, targetBase.getFragment()));
+    composed =
+        P<IURI>::adopt(new CURI(none, path, none, none, none, none, targetBase.getFragment()));
   }
   composed->resolve(targetBase);
   // A reference with ".." segments, or one with an authority of its own, would land

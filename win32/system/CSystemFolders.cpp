@@ -55,10 +55,10 @@ String askForPath(Ask ask) {
 
 // The CSIDL of a special-folder kind, -1 for an unknown kind.
 int specialFolderCSIDL(int32_t kind) {
-  static const int csidls[] = {CSIDL_PERSONAL,        CSIDL_MYMUSIC,        CSIDL_MYVIDEO,
-                               CSIDL_MYPICTURES,      CSIDL_PERSONAL,       CSIDL_STARTUP,
-                               CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO,   CSIDL_COMMON_MUSIC,
-                               CSIDL_PROFILE,         CSIDL_NETWORK,        CSIDL_DRIVES};
+  static const int csidls[] = {CSIDL_PERSONAL,        CSIDL_MYMUSIC,      CSIDL_MYVIDEO,
+                               CSIDL_MYPICTURES,      CSIDL_PERSONAL,     CSIDL_STARTUP,
+                               CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO, CSIDL_COMMON_MUSIC,
+                               CSIDL_PROFILE,         CSIDL_NETWORK,      CSIDL_DRIVES};
   if (kind < 0 || kind >= static_cast<int32_t>(sizeof(csidls) / sizeof(csidls[0]))) return -1;
   return csidls[kind];
 }
@@ -68,8 +68,8 @@ int specialFolderCSIDL(int32_t kind) {
 P<IURI> CSystem::getLocalAppDataFolder() {
   if (P<IURI> folder = getSpecialFolderURI(CSIDL_LOCAL_APPDATA)) return folder;
   const String none{String::Null()};
-  String path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders),
-                                   String(L"Local AppData"), none);
+  String path =
+      readRegistryString(HKEY_CURRENT_USER, String(kShellFolders), String(L"Local AppData"), none);
   if (path->isNull()) {
     path = readRegistryString(HKEY_CURRENT_USER, String(kShellFolders), String(L"AppData"), none);
   }
@@ -86,9 +86,8 @@ P<IURI> CSystem::getDesktopFolder() {
 }
 
 P<IURI> CSystem::getCurrentDirectory() {
-  const String current = askForPath([](DWORD size, wchar_t* buffer) {
-    return GetCurrentDirectoryW(size, buffer);
-  });
+  const String current =
+      askForPath([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
   const String full = askForPath([&current](DWORD size, wchar_t* buffer) {
     return GetFullPathNameW(static_cast<const wchar_t*>(toWCharString(current)->data()), size,
                             buffer, nullptr);
@@ -126,9 +125,8 @@ P<IURI> CSystem::getSpecialFolderIdList(int32_t kind) {
 }
 
 P<IURI> CSystem::getWindowsFolder() {
-  const String path = askForPath([](DWORD size, wchar_t* buffer) {
-    return GetWindowsDirectoryW(buffer, size);
-  });
+  const String path =
+      askForPath([](DWORD size, wchar_t* buffer) { return GetWindowsDirectoryW(buffer, size); });
   return nativePathToURI(withSeparator(path, L'\\'));
 }
 
@@ -164,8 +162,7 @@ void CSystem::deleteTempFiles() {
   tempFiles->clear();
 }
 
-P<IURI> CSystem::createUniqueFile(const IURI& folder, const String& prefix,
-                                  const String& suffix) {
+P<IURI> CSystem::createUniqueFile(const IURI& folder, const String& prefix, const String& suffix) {
   if (!isFolder(folder)) createFolder(folder, false);
   return createUniqueEntry(folder, prefix, suffix, false);
 }
@@ -183,8 +180,7 @@ String CSystem::makeValidFileName(const String& name, const String& replacement)
   return replaceForbidden(name, String(kForbiddenInNames), replacement, -1);
 }
 
-String CSystem::makeValidPath(const String& path, const String& replacement,
-                              bool keepDriveColon) {
+String CSystem::makeValidPath(const String& path, const String& replacement, bool keepDriveColon) {
   int driveColon = -1;
   if (keepDriveColon) driveColon = path->charAt(0) == L'/' ? 2 : 1;
   return replaceForbidden(path, String(kForbiddenInPaths), replacement, driveColon);
@@ -252,8 +248,8 @@ bool CSystem::isCharacterAllowed(unsigned int c, const String& set) {
   return set->find(c, 0).isEnd();
 }
 
-P<IURI> CSystem::createUniqueEntry(const IURI& folder, const String& prefix,
-                                   const String& suffix, bool asFolder) {
+P<IURI> CSystem::createUniqueEntry(const IURI& folder, const String& prefix, const String& suffix,
+                                   bool asFolder) {
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
     CStringFormat format{String(asFolder ? "%s%08X%s/" : "%s%08X%s")};
@@ -266,17 +262,16 @@ P<IURI> CSystem::createUniqueEntry(const IURI& folder, const String& prefix,
     if (asFolder) {
       if (CreateDirectoryW(native.c_str(), nullptr)) return entry;
     } else {
-      const CKernelHandle file(CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      const CKernelHandle file(CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (file) return entry;
     }
     error = GetLastError();
   }
-  const String text =
-      asFolder ? localize(String("ovra.CSystem.CreateUniqueFolderFailed"),
-                          String("Error creating unique folder name."))
-               : localize(String("ovra.CSystem.CreateUniqueFileFailed"),
-                          String("Error creating unique file name."));
+  const String text = asFolder ? localize(String("ovra.CSystem.CreateUniqueFolderFailed"),
+                                          String("Error creating unique folder name."))
+                               : localize(String("ovra.CSystem.CreateUniqueFileFailed"),
+                                          String("Error creating unique file name."));
   throwError(error, text + " %ERRORDESC%", nullptr);
 }
 

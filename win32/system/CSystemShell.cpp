@@ -46,8 +46,7 @@ void requireRootedPath(const IURI& uri, const String& path) {
 uint32_t itemBytes(const ITEMIDLIST* list) {
   uint32_t bytes = 0;
   const BYTE* at = reinterpret_cast<const BYTE*>(list);
-  for (USHORT size; (size = reinterpret_cast<const SHITEMID*>(at + bytes)->cb) != 0;)
-    bytes += size;
+  for (USHORT size; (size = reinterpret_cast<const SHITEMID*>(at + bytes)->cb) != 0;) bytes += size;
   return bytes;
 }
 
@@ -122,9 +121,8 @@ void* CSystem::bindToFolder(const ITEMIDLIST* list, REFIID id) {
   IShellFolder* desktop = getDesktopShellFolder();
   if (!desktop) return nullptr;
   void* folder = nullptr;
-  const HRESULT result = list->mkid.cb == 0
-                             ? desktop->QueryInterface(id, &folder)
-                             : desktop->BindToObject(list, nullptr, id, &folder);
+  const HRESULT result = list->mkid.cb == 0 ? desktop->QueryInterface(id, &folder)
+                                            : desktop->BindToObject(list, nullptr, id, &folder);
   desktop->Release();
   return SUCCEEDED(result) ? folder : nullptr;
 }

@@ -87,8 +87,7 @@ ISystem::OSVersion CSystem::getOSVersion() {
 }
 
 uint32_t CSystem::getDllVersion(const String& libraryName) {
-  HMODULE library =
-      LoadLibraryW(static_cast<const wchar_t*>(toWCharString(libraryName)->data()));
+  HMODULE library = LoadLibraryW(static_cast<const wchar_t*>(toWCharString(libraryName)->data()));
   if (!library) return 0;
   auto dllGetVersion = reinterpret_cast<DLLGETVERSIONPROC>(
       reinterpret_cast<void*>(GetProcAddress(library, "DllGetVersion")));

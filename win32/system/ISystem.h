@@ -218,8 +218,7 @@ public:
   // Flags 8 keep the system awake, 4 the display on, 2 make that last until the next
   // call; true when Windows took the state.
   virtual bool setExecutionState(uint8_t flags) = 0;
-  virtual P<IURI> composeURI(const IURI& uri, const IURI& sourceBase,
-                             const IURI& targetBase) = 0;
+  virtual P<IURI> composeURI(const IURI& uri, const IURI& sourceBase, const IURI& targetBase) = 0;
 };
 
 }  // namespace ovra

@@ -47,8 +47,7 @@ const char* errorStatusName(int32_t status) {
       return "FLAC__STREAM_DECODER_ERROR_STATUS_UNPARSEABLE_STREAM";
     case FLAC__STREAM_DECODER_ERROR_STATUS_BAD_METADATA:
       return "FLAC__STREAM_DECODER_ERROR_STATUS_BAD_METADATA";
-    default:
-      return "Unknown Error";
+    default: return "Unknown Error";
   }
 }
 
@@ -185,18 +184,10 @@ struct CFLACSource::Callbacks {
         static_cast<int32_t>(header.blocksize * channels * source.sourceBytesPerSample));
     unsigned char* at = block->getData();
     switch (source.sourceBytesPerSample) {
-      case 1:
-        interleave<1>(at, buffer, kept, channels, header.blocksize, left, right);
-        break;
-      case 2:
-        interleave<2>(at, buffer, kept, channels, header.blocksize, left, right);
-        break;
-      case 3:
-        interleave<3>(at, buffer, kept, channels, header.blocksize, left, right);
-        break;
-      default:
-        interleave<4>(at, buffer, kept, channels, header.blocksize, left, right);
-        break;
+      case 1: interleave<1>(at, buffer, kept, channels, header.blocksize, left, right); break;
+      case 2: interleave<2>(at, buffer, kept, channels, header.blocksize, left, right); break;
+      case 3: interleave<3>(at, buffer, kept, channels, header.blocksize, left, right); break;
+      default: interleave<4>(at, buffer, kept, channels, header.blocksize, left, right); break;
     }
     source.decodedSamples += header.blocksize;
     source.readyFrames.push_back(Frame{block, source.decodedSamples});
@@ -453,8 +444,8 @@ P<audio::IAudioChunk> CFLACSource::getNextAudioChunk() {
   if (converter)
     converter->convert(chunk, frame.block->getData(), frame.block->getSize(), -1);
   else
-    chunk = audio::CAudioChunk::create(
-        static_cast<double>(frame.endSample) / requestedSampleRate, frame.block.get());
+    chunk = audio::CAudioChunk::create(static_cast<double>(frame.endSample) / requestedSampleRate,
+                                       frame.block.get());
   // Emptied, the list keeps its room: steady decoding allocates nothing for it.
   if (++nextFrame == readyFrames.size()) {
     readyFrames.clear();
@@ -477,12 +468,9 @@ int32_t CFLACSource::getBytesPerSample() const {
 
 int32_t CFLACSource::getChannelLayout() const {
   switch (requestedChannels) {
-    case 1:
-      return 4;
-    case 2:
-      return 3;
-    default:
-      return 0;
+    case 1: return 4;
+    case 2: return 3;
+    default: return 0;
   }
 }
 

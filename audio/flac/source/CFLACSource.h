@@ -33,7 +33,7 @@ namespace tvx2::flac {
 //   source->open();
 //   while (P<IAudioChunk> chunk = source->getNextAudioChunk()) play(*chunk);
 class CFLACSource : public ovra::CObject, public virtual common::IAudioSource {
- public:
+public:
   // Keeps the context, the name and a copy of the URI; the source starts closed.
   CFLACSource(audio::ITVXContextAudio* context, const ovra::String& name, const ovra::IURI& uri,
               int32_t sampleRate, int32_t channels, int32_t bytesPerSample);
@@ -94,7 +94,7 @@ class CFLACSource : public ovra::CObject, public virtual common::IAudioSource {
   // 4 (front centre) for 1 requested channel, 3 (front left and right) for 2, else 0.
   int32_t getChannelLayout() const override;
 
- private:
+private:
   // libFLAC's callbacks, defined with libFLAC's types in the source file.
   struct Callbacks;
   friend struct Callbacks;

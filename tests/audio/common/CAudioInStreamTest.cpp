@@ -41,15 +41,13 @@ std::vector<uint8_t> pattern(int64_t from, int64_t count) {
 // pattern, continuing where the last chunk ended), kNull for a null chunk while not at
 // the end, kError for a CTVXError. Past the script it returns null and is at its end.
 class CScriptedSource : public ovra::CObject, public virtual IAudioSource {
- public:
+public:
   static constexpr int32_t kNull = -1;
   static constexpr int32_t kError = -2;
 
   explicit CScriptedSource(std::vector<int32_t> script) : script(std::move(script)) {}
 
-  bool isOpen() const override {
-    return open_;
-  }
+  bool isOpen() const override { return open_; }
   void open() override {
     ++opens;
     open_ = true;
@@ -59,32 +57,16 @@ class CScriptedSource : public ovra::CObject, public virtual IAudioSource {
     open_ = false;
   }
   void seek(double) override {}
-  double getDuration() const override {
-    return duration;
-  }
-  int32_t getPriority() const override {
-    return 0;
-  }
-  bool isEOF() const override {
-    return ended;
-  }
+  double getDuration() const override { return duration; }
+  int32_t getPriority() const override { return 0; }
+  bool isEOF() const override { return ended; }
   void setStartOffset(double) override {}
-  double getStartOffset() const override {
-    return 0.0;
-  }
-  P<ovra::IURI> getURI() const override {
-    return ovra::createURI(uri);
-  }
-  bool isValid() const override {
-    return true;
-  }
-  String getName() const override {
-    return String("scripted");
-  }
+  double getStartOffset() const override { return 0.0; }
+  P<ovra::IURI> getURI() const override { return ovra::createURI(uri); }
+  bool isValid() const override { return true; }
+  String getName() const override { return String("scripted"); }
 
-  P<ovra::IBase> getProperties() const override {
-    return nullptr;
-  }
+  P<ovra::IBase> getProperties() const override { return nullptr; }
   void setProperties(ovra::IBase*) override {}
   P<IAudioChunk> getNextAudioChunk() override {
     ++calls;
@@ -101,24 +83,16 @@ class CScriptedSource : public ovra::CObject, public virtual IAudioSource {
     block->assign(bytes.data(), step);
     return audio::CAudioChunk::create(0.0, block.get());
   }
-  int32_t getSampleRate() const override {
-    return rate;
-  }
-  int32_t getChannels() const override {
-    return channels;
-  }
-  int32_t getBytesPerSample() const override {
-    return bytes;
-  }
-  int32_t getChannelLayout() const override {
-    return 3;
-  }
+  int32_t getSampleRate() const override { return rate; }
+  int32_t getChannels() const override { return channels; }
+  int32_t getBytesPerSample() const override { return bytes; }
+  int32_t getChannelLayout() const override { return 3; }
 
   double duration = 1.0;
   int32_t rate = 44100, channels = 2, bytes = 2;
   int opens = 0, closes = 0, calls = 0;
 
- private:
+private:
   std::vector<int32_t> script;
   size_t next = 0;
   int64_t delivered = 0;
@@ -128,7 +102,7 @@ class CScriptedSource : public ovra::CObject, public virtual IAudioSource {
 };
 
 class CAudioInStreamTest : public ::testing::Test {
- protected:
+protected:
   // A stream over an open scripted source.
   P<CAudioInStream> streamOver(std::vector<int32_t> script) {
     source = P<CScriptedSource>::adopt(new CScriptedSource(std::move(script)));

@@ -83,9 +83,9 @@ TEST(CLogManagerTest, TheThresholdAndTheLevelNames) {
     int32_t level;
     const char* name;  // null: not recorded
   } cases[] = {
-      {2, 3, nullptr},  {2, 2, "info"}, {2, 1, "warning"}, {2, 0, "error"},
-      {2, -1, "unknown"}, {3, 3, "debug"}, {7, 7, "unknown"}, {0, 1, nullptr},
-      {0, 0, "error"},  {-5, -4, nullptr}, {-5, -5, "unknown"},
+      {2, 3, nullptr},    {2, 2, "info"},    {2, 1, "warning"},   {2, 0, "error"},
+      {2, -1, "unknown"}, {3, 3, "debug"},   {7, 7, "unknown"},   {0, 1, nullptr},
+      {0, 0, "error"},    {-5, -4, nullptr}, {-5, -5, "unknown"},
   };
   for (const Case& c : cases) {
     P<CLogManager> log = CLogManager::create(String("log"));
@@ -106,8 +106,8 @@ TEST(CLogManagerTest, TheThresholdAndTheLevelNames) {
 TEST(CLogManagerTest, XmlTextIsLoggedAsItsElementOtherTextAsText) {
   struct Case {
     const char* text;
-    const char* element;      // the entry's child
-    const char* childText;    // that child's text, for textlog entries
+    const char* element;    // the entry's child
+    const char* childText;  // that child's text, for textlog entries
   } cases[] = {
       {"<probe id=\"7\"/>", "probe", nullptr},
       {"<outer><inner>1</inner></outer>", "outer", nullptr},
@@ -171,7 +171,8 @@ TEST(CLogManagerTest, TextsKeepTheirCharacters) {
   log->getLog(printed);
   ParsedLog parsed(utf8Of(printed));
   ASSERT_NE(parsed.document.FirstChildElement(), nullptr) << utf8Of(printed);
-  EXPECT_EQ(std::string(parsed.document.FirstChildElement()->Value()), utf8Of(String(L"prot\u00F6koll")));
+  EXPECT_EQ(std::string(parsed.document.FirstChildElement()->Value()),
+            utf8Of(String(L"prot\u00F6koll")));
   const std::vector<const TiXmlElement*> entries = parsed.entries();
   ASSERT_EQ(entries.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
@@ -247,7 +248,8 @@ TEST(CLogManagerTest, ThreadsLogSideBySide) {
   const std::vector<const TiXmlElement*> entries = parsed.entries();
   ASSERT_EQ(entries.size(), static_cast<size_t>(kThreads * kEntries));
   int perThread[kThreads] = {};
-  for (const TiXmlElement* entry : entries) ++perThread[entry->FirstChildElement()->GetText()[0] - '0'];
+  for (const TiXmlElement* entry : entries)
+    ++perThread[entry->FirstChildElement()->GetText()[0] - '0'];
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(perThread[t], kEntries) << t;
 }
 

@@ -24,12 +24,12 @@
 
 namespace {
 
-using testsupport::fileUri;
-using testsupport::Plugin;
 using host::Ref;
+using testsupport::fileUri;
 using testsupport::FlacFileMaker;
-using testsupport::TempFolder;
 using testsupport::narrow;
+using testsupport::Plugin;
+using testsupport::TempFolder;
 
 // The parts of the loaded module's PE image that the tests read.
 template <class T>
@@ -61,8 +61,8 @@ public:
     for (; descriptor->Name != 0 && !slot; ++descriptor) {
       if (_stricmp(at<char>(module, descriptor->Name), dll) != 0) continue;
       const auto* names = at<IMAGE_THUNK_DATA>(module, descriptor->OriginalFirstThunk);
-      auto* addresses = const_cast<IMAGE_THUNK_DATA*>(
-          at<IMAGE_THUNK_DATA>(module, descriptor->FirstThunk));
+      auto* addresses =
+          const_cast<IMAGE_THUNK_DATA*>(at<IMAGE_THUNK_DATA>(module, descriptor->FirstThunk));
       for (; names->u1.AddressOfData != 0; ++names, ++addresses) {
         if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
         const auto* byName = at<IMAGE_IMPORT_BY_NAME>(module, DWORD(names->u1.AddressOfData));
@@ -93,7 +93,9 @@ private:
   void* original = nullptr;
 };
 
-LPVOID WINAPI noMemory(SIZE_T) { return nullptr; }
+LPVOID WINAPI noMemory(SIZE_T) {
+  return nullptr;
+}
 
 void writeText(const std::wstring& path, const char* text) {
   std::FILE* file = _wfopen(path.c_str(), L"wb");

@@ -27,12 +27,12 @@
 
 namespace {
 
-using testsupport::fileUri;
-using testsupport::Plugin;
 using host::Ref;
 using testsupport::decodeFlacFile;
+using testsupport::fileUri;
 using testsupport::FlacFileMaker;
 using testsupport::FlacLayout;
+using testsupport::Plugin;
 using testsupport::TempFolder;
 
 using Bytes = std::vector<uint8_t>;
@@ -614,8 +614,7 @@ double toneAt(double seconds, uint32_t channel) {
   return 0.8 * std::sin(2 * pi * 110.0 * (channel + 2) * seconds + 0.7 * channel);
 }
 
-std::vector<int32_t> toneSamples(uint32_t rate, uint32_t channels, uint32_t bits,
-                                 uint64_t frames) {
+std::vector<int32_t> toneSamples(uint32_t rate, uint32_t channels, uint32_t bits, uint64_t frames) {
   const double highest = std::ldexp(1.0, int(bits) - 1) - 1;
   std::vector<int32_t> samples;
   samples.reserve(frames * channels);
@@ -645,17 +644,35 @@ TEST_F(CFlacAudioStreamTest, EveryFormatIsDeliveredAsLibFlacDecodesIt) {
   };
   const Case cases[] = {
       // Channels.
-      {44100, 3, 16, 2, 0}, {44100, 4, 16, 2, 0}, {44100, 5, 16, 2, 0}, {44100, 6, 16, 2, 0},
-      {44100, 7, 16, 2, 0}, {44100, 8, 16, 2, 0}, {44100, 1, 16, 2, 0},
+      {44100, 3, 16, 2, 0},
+      {44100, 4, 16, 2, 0},
+      {44100, 5, 16, 2, 0},
+      {44100, 6, 16, 2, 0},
+      {44100, 7, 16, 2, 0},
+      {44100, 8, 16, 2, 0},
+      {44100, 1, 16, 2, 0},
       // Sample sizes.
-      {44100, 2, 8, 2, 0}, {44100, 2, 12, 2, 0}, {44100, 2, 20, 2, 0}, {44100, 2, 24, 2, 0},
+      {44100, 2, 8, 2, 0},
+      {44100, 2, 12, 2, 0},
+      {44100, 2, 20, 2, 0},
+      {44100, 2, 24, 2, 0},
       {44100, 2, 32, 2, 0},
       // Rates.
-      {8000, 2, 16, 2, 0}, {11025, 2, 16, 2, 0}, {16000, 1, 16, 2, 0}, {22050, 2, 16, 2, 0},
-      {32000, 2, 16, 2, 0}, {48000, 2, 16, 2, 0}, {88200, 2, 16, 2, 0}, {96000, 2, 24, 2, 0},
-      {192000, 2, 24, 2, 0}, {384000, 2, 16, 2, 0}, {655350, 2, 16, 2, 0},
+      {8000, 2, 16, 2, 0},
+      {11025, 2, 16, 2, 0},
+      {16000, 1, 16, 2, 0},
+      {22050, 2, 16, 2, 0},
+      {32000, 2, 16, 2, 0},
+      {48000, 2, 16, 2, 0},
+      {88200, 2, 16, 2, 0},
+      {96000, 2, 24, 2, 0},
+      {192000, 2, 24, 2, 0},
+      {384000, 2, 16, 2, 0},
+      {655350, 2, 16, 2, 0},
       // Low rates and long frames.
-      {22050, 2, 16, 10, 65535}, {11025, 1, 16, 10, 32768}, {1000, 2, 16, 10, 0},
+      {22050, 2, 16, 10, 65535},
+      {11025, 1, 16, 10, 32768},
+      {1000, 2, 16, 10, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels, " +
@@ -698,8 +715,7 @@ TEST_F(CFlacAudioStreamTest, EveryFormatIsDeliveredAsLibFlacDecodesIt) {
     const double edge = 256 + 32 * 44100.0 / c.rate;
     EXPECT_NEAR(double(length / 4), double(got.size() / 2), edge);
     const size_t outFrames = got.size() / 2;
-    const double scale =
-        (std::ldexp(1.0, int(c.bits) - 1) - 1) * std::ldexp(1.0, 16 - int(c.bits));
+    const double scale = (std::ldexp(1.0, int(c.bits) - 1) - 1) * std::ldexp(1.0, 16 - int(c.bits));
     const double tolerance = 0.002 + std::ldexp(1.0, 1 - int(std::min(c.bits, 16u)));
     for (uint32_t channel = 0; channel < 2; ++channel) {
       SCOPED_TRACE("channel " + std::to_string(channel));

@@ -44,9 +44,9 @@ TEST(FlacFileUriTest, FileUrisOfFlacFilesBecomeWindowsPaths) {
 
 TEST(FlacFileUriTest, OtherUrisAreRefused) {
   for (const wchar_t* uri : {
-           L"file:///C:/a.flac.bak",     // the extension is the text from the last "."
+           L"file:///C:/a.flac.bak",      // the extension is the text from the last "."
            L"file:///C:/dir.flac/track",  // a folder's extension is no file's
-           L"file:///C:/a",              // no "." at all
+           L"file:///C:/a",               // no "." at all
            L"file:///C:/a.fla",
            L"file:///C:/a.flac ",
            L"file:///C:/a.flac?x",

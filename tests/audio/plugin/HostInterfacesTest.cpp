@@ -22,25 +22,29 @@ TEST(HostInterfacesTest, InterfaceIdsAreStoredAsTheHostExpects) {
     uint8_t stored[16];
   };
   const Case cases[] = {
-      {"IUnknown", IID_IUnknown,
-       {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00,
-        0x00, 0x46}},
-      {"IHVFAudioSource", IID_IHVFAudioSource,
-       {0x6B, 0x60, 0xB7, 0x79, 0x60, 0x1E, 0xE7, 0x4B, 0xAC, 0xCD, 0x1D, 0x2D, 0x3C, 0x01,
-        0x78, 0xA8}},
-      {"IHVFFileTypeSet", IID_IHVFFileTypeSet,
-       {0x52, 0xC8, 0x13, 0xB7, 0xAB, 0xDF, 0x74, 0x4B, 0x9F, 0x82, 0x4B, 0x4E, 0x6A, 0xF4,
-        0x40, 0x40}},
-      {"IHVFFileType", IID_IHVFFileType,
-       {0x66, 0x76, 0xE2, 0xE7, 0x1A, 0x42, 0x91, 0x41, 0x84, 0xE9, 0x6D, 0x24, 0x01, 0xE8,
-        0xBD, 0x13}},
-      {"IHVFAudioStream", IID_IHVFAudioStream,
-       {0x05, 0x01, 0x80, 0x23, 0x05, 0x7C, 0x27, 0x47, 0xB7, 0x52, 0xFE, 0x18, 0xCF, 0xF3,
-        0xC5, 0x54}},
+      {"IUnknown",
+       IID_IUnknown,
+       {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x46}},
+      {"IHVFAudioSource",
+       IID_IHVFAudioSource,
+       {0x6B, 0x60, 0xB7, 0x79, 0x60, 0x1E, 0xE7, 0x4B, 0xAC, 0xCD, 0x1D, 0x2D, 0x3C, 0x01, 0x78,
+        0xA8}},
+      {"IHVFFileTypeSet",
+       IID_IHVFFileTypeSet,
+       {0x52, 0xC8, 0x13, 0xB7, 0xAB, 0xDF, 0x74, 0x4B, 0x9F, 0x82, 0x4B, 0x4E, 0x6A, 0xF4, 0x40,
+        0x40}},
+      {"IHVFFileType",
+       IID_IHVFFileType,
+       {0x66, 0x76, 0xE2, 0xE7, 0x1A, 0x42, 0x91, 0x41, 0x84, 0xE9, 0x6D, 0x24, 0x01, 0xE8, 0xBD,
+        0x13}},
+      {"IHVFAudioStream",
+       IID_IHVFAudioStream,
+       {0x05, 0x01, 0x80, 0x23, 0x05, 0x7C, 0x27, 0x47, 0xB7, 0x52, 0xFE, 0x18, 0xCF, 0xF3, 0xC5,
+        0x54}},
   };
   static_assert(sizeof(IID) == 16);
-  for (const Case& c : cases)
-    EXPECT_EQ(0, std::memcmp(&c.id, c.stored, 16)) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(0, std::memcmp(&c.id, c.stored, 16)) << c.name;
 }
 
 TEST(HostInterfacesTest, UnsupportedUriIsAFailureCode) {
@@ -53,8 +57,12 @@ TEST(HostInterfacesTest, UnsupportedUriIsAFailureCode) {
 // on and its arguments, and answers kAnswer plus its slot.
 constexpr HRESULT kAnswer = 0x00420000;
 
-uintptr_t word(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
-uintptr_t word(UINT32 value) { return value; }
+uintptr_t word(const void* pointer) {
+  return reinterpret_cast<uintptr_t>(pointer);
+}
+uintptr_t word(UINT32 value) {
+  return value;
+}
 
 struct Recorder {
   int slot = -1;
@@ -71,15 +79,15 @@ struct Recorder {
 };
 
 // The IUnknown slots, the same in every interface.
-#define RECORD_IUNKNOWN(Interface)                                                   \
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {        \
-    return note(0, static_cast<Interface*>(this), &iid, out);                         \
-  }                                                                                  \
-  ULONG STDMETHODCALLTYPE AddRef() override {                                        \
-    return note(1, static_cast<Interface*>(this));                                   \
-  }                                                                                  \
-  ULONG STDMETHODCALLTYPE Release() override {                                       \
-    return note(2, static_cast<Interface*>(this));                                   \
+#define RECORD_IUNKNOWN(Interface)                                            \
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { \
+    return note(0, static_cast<Interface*>(this), &iid, out);                 \
+  }                                                                           \
+  ULONG STDMETHODCALLTYPE AddRef() override {                                 \
+    return note(1, static_cast<Interface*>(this));                            \
+  }                                                                           \
+  ULONG STDMETHODCALLTYPE Release() override {                                \
+    return note(2, static_cast<Interface*>(this));                            \
   }
 
 struct FakeSource : IHVFAudioSource, Recorder {
@@ -222,8 +230,7 @@ TEST(HostInterfacesTest, AudioStreamSlots) {
   Arguments a;
   UINT32 other = 0;
   expectUnknownSlots(fake, iface, a);
-  expectSlot(fake, iface, 3, static_cast<void*>(&a.pointer[2]), UINT32{4096}, &a.number,
-             a.format);
+  expectSlot(fake, iface, 3, static_cast<void*>(&a.pointer[2]), UINT32{4096}, &a.number, a.format);
   expectSlot(fake, iface, 4, &a.number, a.format);
   expectSlot(fake, iface, 5);
   expectSlot(fake, iface, 6, &a.wide);

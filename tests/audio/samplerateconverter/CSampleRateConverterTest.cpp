@@ -29,7 +29,9 @@ __attribute__((noinline)) void* operator new(size_t size) {
   if (void* memory = std::malloc(size ? size : 1)) return memory;
   throw std::bad_alloc();
 }
-__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
 __attribute__((noinline)) void operator delete(void* memory, size_t) noexcept {
   std::free(memory);
 }
@@ -48,8 +50,8 @@ struct Format {
 
 P<CSampleRateConverter> make(Format src, Format dst, bool planar = false,
                              P<ovra::IMemoryManager> memory = nullptr) {
-  return CSampleRateConverter::create(src.rate, src.channels, src.bytes, dst.rate,
-                                      dst.channels, dst.bytes, memory, planar);
+  return CSampleRateConverter::create(src.rate, src.channels, src.bytes, dst.rate, dst.channels,
+                                      dst.bytes, memory, planar);
 }
 
 std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
@@ -91,9 +93,9 @@ std::vector<int16_t> busySignal(int32_t frames) {
   std::vector<int16_t> samples(frames);
   for (int32_t f = 0; f < frames; ++f) {
     const double t = double(f) / 44100;
-    samples[f] = static_cast<int16_t>(std::lround(
-        6000 * std::sin(2 * kPi * 311 * t) + 5000 * std::sin(2 * kPi * 2903 * t) +
-        4000 * std::sin(2 * kPi * 7717 * t) + 3000 * std::sin(2 * kPi * 10501 * t)));
+    samples[f] = static_cast<int16_t>(
+        std::lround(6000 * std::sin(2 * kPi * 311 * t) + 5000 * std::sin(2 * kPi * 2903 * t) +
+                    4000 * std::sin(2 * kPi * 7717 * t) + 3000 * std::sin(2 * kPi * 10501 * t)));
   }
   return samples;
 }
@@ -125,15 +127,13 @@ Collected feed(CSampleRateConverter& converter, const std::vector<uint8_t>& byte
   Collected collected;
   for (size_t at = 0; at < bytes.size(); at += blockBytes) {
     const size_t size = std::min(blockBytes, bytes.size() - at);
-    const P<IAudioChunk> chunk =
-        convertOnce(converter, &bytes[at], static_cast<int32_t>(size));
+    const P<IAudioChunk> chunk = convertOnce(converter, &bytes[at], static_cast<int32_t>(size));
     if (chunk) collect(collected, *chunk, dstChannels);
   }
   return collected;
 }
 
-std::vector<int16_t> channel(const std::vector<int16_t>& interleaved, size_t channels,
-                             size_t c) {
+std::vector<int16_t> channel(const std::vector<int16_t>& interleaved, size_t channels, size_t c) {
   std::vector<int16_t> samples;
   for (size_t i = c; i < interleaved.size(); i += channels) samples.push_back(interleaved[i]);
   return samples;
@@ -257,8 +257,7 @@ TEST(CSampleRateConverterTest, NoDataIsOneSecondOfSilence) {
       {{22050, 2, 3}, {44100, 2, 2}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.src.rate) + " Hz, " + std::to_string(c.src.bytes) +
-                 " bytes");
+    SCOPED_TRACE(std::to_string(c.src.rate) + " Hz, " + std::to_string(c.src.bytes) + " bytes");
     const P<CSampleRateConverter> converter = make(c.src, c.dst);
     Collected out;
     collect(out, *convertOnce(*converter, nullptr, 0), 2);
@@ -348,28 +347,38 @@ TEST(CSampleRateConverterTest, RefusesFormatsItCannotServe) {
     Format src, dst;
     const char* text;
   } cases[] = {
-      {{44100, 2, 5}, {44100, 2, 2},
+      {{44100, 2, 5},
+       {44100, 2, 2},
        "CSampleRateConverter: could not convert samples to short SrcBytesPerSample 5"},
-      {{44100, 2, 0}, {44100, 2, 2},
+      {{44100, 2, 0},
+       {44100, 2, 2},
        "CSampleRateConverter: could not convert samples to short SrcBytesPerSample 0"},
-      {{44100, 2, -2}, {44100, 2, 2},
+      {{44100, 2, -2},
+       {44100, 2, 2},
        "CSampleRateConverter: could not convert samples to short SrcBytesPerSample -2"},
-      {{44100, 2, 2}, {44100, 4, 2},
+      {{44100, 2, 2},
+       {44100, 4, 2},
        "CSampleRateConverter: no suitable ChannelConversion found for 2 -> 4"},
-      {{44100, 0, 2}, {44100, 2, 2},
+      {{44100, 0, 2},
+       {44100, 2, 2},
        "CSampleRateConverter: no suitable ChannelConversion found for 0 -> 2"},
-      {{44100, 7, 2}, {44100, 2, 2},
+      {{44100, 7, 2},
+       {44100, 2, 2},
        "CSampleRateConverter: no suitable ChannelConversion found for 7 -> 2"},
-      {{44100, 2, 2}, {44100, 0, 2},
+      {{44100, 2, 2},
+       {44100, 0, 2},
        "CSampleRateConverter: no suitable ChannelConversion found for 2 -> 0"},
       {{0, 2, 2}, {44100, 2, 2}, "CSampleRateConverter: unsupported sample rates 0 -> 44100"},
       {{48000, 2, 2}, {0, 2, 2}, "CSampleRateConverter: unsupported sample rates 48000 -> 0"},
       {{-1, 2, 2}, {44100, 2, 2}, "CSampleRateConverter: unsupported sample rates -1 -> 44100"},
-      {{300000000, 2, 4}, {44100, 2, 2},
+      {{300000000, 2, 4},
+       {44100, 2, 2},
        "CSampleRateConverter: unsupported sample rates 300000000 -> 44100"},
-      {{44100, 2, 2}, {44100, 2, 0},
+      {{44100, 2, 2},
+       {44100, 2, 0},
        "CSampleRateConverter: could not convert samples from short DstBytesPerSample 0"},
-      {{44100, 2, 2}, {44100, 2, 5},
+      {{44100, 2, 2},
+       {44100, 2, 5},
        "CSampleRateConverter: could not convert samples from short DstBytesPerSample 5"},
   };
   const std::vector<uint8_t> block(4000, 0x11);
@@ -466,8 +475,8 @@ TEST(CSampleRateConverterTest, BlocksThatEachOverflowComeOutWhole) {
     const P<CSampleRateConverter> converter = make({c.rate, c.channels, 2}, {44100, 2, 2});
     Collected out;
     for (int32_t b = 0; b < c.blocks; ++b) {
-      const P<IAudioChunk> chunk = convertOnce(
-          *converter, &input[b * c.blockFrames * frameBytes], c.blockFrames * int32_t(frameBytes));
+      const P<IAudioChunk> chunk = convertOnce(*converter, &input[b * c.blockFrames * frameBytes],
+                                               c.blockFrames * int32_t(frameBytes));
       collect(out, *chunk, 2);
       EXPECT_EQ(96000, out.frames.back()) << "block " << b;
       EXPECT_TRUE(converter->hasBacklog());
@@ -479,8 +488,7 @@ TEST(CSampleRateConverterTest, BlocksThatEachOverflowComeOutWhole) {
     const double length = double(c.blockFrames) * c.blocks * 44100 / c.rate;
     EXPECT_NEAR(length, double(out.samples.size() / 2), 1.0);
     for (size_t k = 1; k < out.timestamps.size(); ++k)
-      ASSERT_DOUBLE_EQ(out.timestamps[k - 1] + out.frames[k - 1] / 44100.0, out.timestamps[k])
-          << k;
+      ASSERT_DOUBLE_EQ(out.timestamps[k - 1] + out.frames[k - 1] / 44100.0, out.timestamps[k]) << k;
 
     const P<CSampleRateConverter> reference = make({c.rate, c.channels, 2}, {44100, 2, 2});
     Collected expected = feed(*reference, input, 1024 * frameBytes, 2);

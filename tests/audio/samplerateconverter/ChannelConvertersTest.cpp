@@ -30,13 +30,13 @@ int16_t mixOne(int16_t d, int16_t s, bool attenuate) {
 // Each plane holds `frames` samples and kGuard more, all kUnwritten beforehand, so that a
 // write past the end or a sample left out shows.
 std::vector<std::vector<int16_t>> convert(const CChannelConverter& converter,
-                                          const std::vector<int16_t>& interleaved,
-                                          int32_t stride, int32_t frames) {
+                                          const std::vector<int16_t>& interleaved, int32_t stride,
+                                          int32_t frames) {
   CChannelConverter::Sources sources{};
   for (int32_t c = 0; c < converter.getSrcChannels(); ++c) sources[c] = &interleaved[c];
   const int32_t expected = std::max(frames, 0);
-  std::vector<std::vector<int16_t>> planes(
-      converter.getDstChannels(), std::vector<int16_t>(expected + kGuard, kUnwritten));
+  std::vector<std::vector<int16_t>> planes(converter.getDstChannels(),
+                                           std::vector<int16_t>(expected + kGuard, kUnwritten));
   CChannelConverter::Planes pointers{};
   for (size_t p = 0; p < planes.size(); ++p) pointers[p] = planes[p].data();
   converter.convert(frames, sources, stride * 2, pointers);
@@ -59,8 +59,8 @@ P<CChannelConverter> find(int32_t src, int32_t dst, int32_t acmod) {
   for (const P<CChannelConverter>& c : createChannelConverters())
     if (c->getSrcChannels() == src && c->getDstChannels() == dst && c->getAcmod() == acmod)
       return c;
-  throw std::runtime_error("no converter " + std::to_string(src) + " -> " +
-                           std::to_string(dst) + " key " + std::to_string(acmod));
+  throw std::runtime_error("no converter " + std::to_string(src) + " -> " + std::to_string(dst) +
+                           " key " + std::to_string(acmod));
 }
 
 TEST(ChannelConvertersTest, MixRule) {
@@ -183,9 +183,8 @@ TEST(ChannelConvertersTest, Mappings) {
     bool attenuated;
   };
   using Plane = std::vector<Term>;
-  const Term s0{0, false}, s1{1, false}, s2{2, false}, s3{3, false}, s4{4, false},
-      s5{5, false}, h2{2, true}, h3{3, true}, h4{4, true}, h5{5, true}, h6{6, true},
-      h7{7, true};
+  const Term s0{0, false}, s1{1, false}, s2{2, false}, s3{3, false}, s4{4, false}, s5{5, false},
+      h2{2, true}, h3{3, true}, h4{4, true}, h5{5, true}, h6{6, true}, h7{7, true};
   const Plane silent;
   const std::vector<std::vector<Plane>> mappings = {
       {{s0}},
@@ -227,8 +226,7 @@ TEST(ChannelConvertersTest, Mappings) {
     SCOPED_TRACE(ovra::getClassName(typeid(converter)));
     ASSERT_EQ(mappings[i].size(), static_cast<size_t>(converter.getDstChannels()));
     for (const std::vector<int16_t>& frame : frames) {
-      const std::vector<int16_t> source(frame.begin(),
-                                        frame.begin() + converter.getSrcChannels());
+      const std::vector<int16_t> source(frame.begin(), frame.begin() + converter.getSrcChannels());
       const std::vector<std::vector<int16_t>> planes = convertFrame(converter, source);
       for (size_t p = 0; p < planes.size(); ++p) {
         int16_t expected = 0;
@@ -280,8 +278,7 @@ TEST(ChannelConvertersTest, FourToSixByLayout) {
 TEST(ChannelConvertersTest, EightToStereoIgnoresEffectsAndRearChannels) {
   const P<CChannelConverter> toStereo = find(8, 2, -1);
   const auto quiet = convertFrame(*toStereo, {1000, 2000, 3000, 0, 4000, 5000, 0, 0});
-  const auto loud =
-      convertFrame(*toStereo, {1000, 2000, 3000, 32767, 4000, 5000, -32768, 32767});
+  const auto loud = convertFrame(*toStereo, {1000, 2000, 3000, 32767, 4000, 5000, -32768, 32767});
   EXPECT_EQ(quiet, loud);
   EXPECT_EQ(convertFrame(*find(6, 2, -1), {1000, 2000, 3000, 0, 4000, 5000}), quiet);
 }

@@ -176,8 +176,7 @@ TEST(ResamplerTest, PiecesAndCapacitiesGiveTheSameSignal) {
     ASSERT_TRUE(resampler);
     std::vector<int16_t> output;
     for (int32_t at = 0; at < 20000; at += pattern.piece) {
-      if (pattern.emptyCalls)
-        resampleInto(resampler.get(), output, nullptr, 0, pattern.capacity);
+      if (pattern.emptyCalls) resampleInto(resampler.get(), output, nullptr, 0, pattern.capacity);
       const int32_t piece = std::min(pattern.piece, 20000 - at);
       resampleInto(resampler.get(), output, &input[at], piece, pattern.capacity);
     }
@@ -250,8 +249,8 @@ TEST(ResamplerTest, TheFlushGivesTheWholeLength) {
   struct Case {
     int32_t inRate, frames;
   };
-  for (const Case c : {Case{48000, 96000}, Case{44100, 4096}, Case{22050, 65535},
-                       Case{1000, 4096}, Case{1000, 65535}, Case{7, 100}}) {
+  for (const Case c : {Case{48000, 96000}, Case{44100, 4096}, Case{22050, 65535}, Case{1000, 4096},
+                       Case{1000, 65535}, Case{7, 100}}) {
     SCOPED_TRACE(std::to_string(c.inRate) + " Hz, " + std::to_string(c.frames) + " frames");
     const Owned resampler = open(44100, c.inRate);
     ASSERT_TRUE(resampler);
@@ -307,9 +306,8 @@ TEST(ResamplerTest, RefusesWhatItCannotDo) {
   };
   for (const Settings& s : refused) {
     SCOPED_TRACE(s.name);
-    EXPECT_EQ(nullptr,
-              Owned(openResampler(s.outRate, s.inRate, s.channels, false, s.filterLength,
-                                  s.log2PhaseCount, false, s.cutoff)));
+    EXPECT_EQ(nullptr, Owned(openResampler(s.outRate, s.inRate, s.channels, false, s.filterLength,
+                                           s.log2PhaseCount, false, s.cutoff)));
   }
   EXPECT_NE(nullptr, Owned(openResampler(44100, 48000, 1, false, 16, 10, true, 0.9)));
   EXPECT_NE(nullptr, Owned(openResampler(44100, 48000, 8, true, 16, 10, false, 1.0)));

@@ -194,7 +194,9 @@ int compareKeys(const P<IBase>* a, const P<IBase>* b, intptr_t context) {
   return dynamic_cast<CKeyed&>(**a).compareTo(b->get());
 }
 
-int alwaysEqual(const P<IBase>*, const P<IBase>*, intptr_t) { return 0; }
+int alwaysEqual(const P<IBase>*, const P<IBase>*, intptr_t) {
+  return 0;
+}
 
 // The keys of the array, each followed by the tag of the object that carries it.
 std::string keysOf(const IArray& array, const std::vector<P<IBase>>& input) {

@@ -94,7 +94,9 @@ TEST_F(CConstArrayTest, ReorderingAndRemovalGoByIdentity) {
   EXPECT_TRUE(array->isEmpty());
 }
 
-int alwaysEqual(const PC<IBase>*, const PC<IBase>*, intptr_t) { return 0; }
+int alwaysEqual(const PC<IBase>*, const PC<IBase>*, intptr_t) {
+  return 0;
+}
 
 TEST_F(CConstArrayTest, SortsRunTheSameHeapsortAsTheChangeableArray) {
   P<IConstArray> rotated = make("ABCXY");

@@ -19,8 +19,8 @@ namespace ovra {
 namespace {
 
 using testsupport::CCounted;
-using testsupport::LifeCounter;
 using testsupport::CListEnum;
+using testsupport::LifeCounter;
 
 std::vector<IBase*> drain(const P<IEnum>& e) {
   std::vector<IBase*> out;

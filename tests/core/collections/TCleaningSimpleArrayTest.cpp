@@ -14,8 +14,8 @@ namespace ovra {
 namespace {
 
 using testsupport::CCounted;
-using testsupport::LifeCounter;
 using testsupport::countOf;
+using testsupport::LifeCounter;
 using Array = TCleaningSimpleArray<P<IBase>>;
 
 std::vector<const IBase*> contents(const Array& array) {

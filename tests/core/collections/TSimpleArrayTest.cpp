@@ -12,8 +12,8 @@ namespace ovra {
 namespace {
 
 using testsupport::CCounted;
-using testsupport::LifeCounter;
 using testsupport::countOf;
+using testsupport::LifeCounter;
 using Array = TSimpleArray<P<IBase>>;
 
 std::vector<const IBase*> contents(const Array& array) {

@@ -21,8 +21,7 @@ using testsupport::CCounted;
 using testsupport::LifeCounter;
 
 P<IMemoryBlock> blockOf(const std::string& bytes) {
-  return P<IMemoryBlock>::adopt(
-      new CMemoryBlock(static_cast<int32_t>(bytes.size()), bytes.data()));
+  return P<IMemoryBlock>::adopt(new CMemoryBlock(static_cast<int32_t>(bytes.size()), bytes.data()));
 }
 
 std::string bytesOf(const IMemoryBlock& block) {
@@ -61,11 +60,8 @@ TEST(CMemoryBlockTest, CompareOrdersBySizeFirstThenUnsignedBytes) {
     int expected;
   } cases[] = {
       {"abc", "abcde", -2},  // the size difference, whatever the bytes
-      {"zzzzz", "abc", 2},
-      {"\x80", "\x7F", 1},
-      {"ab\x7F", "ab\x80", -1},
-      {"same", "same", 0},
-      {"", "", 0},
+      {"zzzzz", "abc", 2},  {"\x80", "\x7F", 1}, {"ab\x7F", "ab\x80", -1},
+      {"same", "same", 0},  {"", "", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(blockOf(c.a)->compare(*blockOf(c.b)), c.expected) << c.a << " vs " << c.b;

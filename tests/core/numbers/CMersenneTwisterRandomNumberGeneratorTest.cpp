@@ -41,7 +41,8 @@ TEST(CMersenneTwisterRandomNumberGeneratorTest, FollowsTheReferenceSequence) {
     SCOPED_TRACE(seed);
     mt->seed(seed);
     const std::vector<uint32_t> expected = reference(seed, 2000);
-    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(expected[i], mt->next()) << "output " << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(expected[i], mt->next()) << "output " << i;
   }
 }
 

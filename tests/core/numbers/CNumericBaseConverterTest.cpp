@@ -10,9 +10,9 @@
 
 namespace {
 
-using testsupport::wide;
 using ovra::CNumericBaseConverter;
 using ovra::String;
+using testsupport::wide;
 
 TEST(CNumericBaseConverterTest, WritesValuesInTheAlphabet) {
   CNumericBaseConverter xyz("xyz");
@@ -52,9 +52,10 @@ TEST(CNumericBaseConverterTest, UnknownDigitNamesTheCharacterAndTheBase) {
     xyz.digitValue('a');
     ADD_FAILURE() << "no error";
   } catch (const ovra::CInvalidArgError& e) {
-    EXPECT_EQ(L"An invalid argument was passed to method 'unspecified method' of '': "
-              L"Character 'a' unsupported or not value of base '3'",
-              wide(e.getDescription()));
+    EXPECT_EQ(
+        L"An invalid argument was passed to method 'unspecified method' of '': "
+        L"Character 'a' unsupported or not value of base '3'",
+        wide(e.getDescription()));
   }
 }
 

@@ -14,10 +14,10 @@
 
 namespace {
 
-using testsupport::wide;
 using ovra::CMemoryBlock;
 using ovra::P;
 using ovra::String;
+using testsupport::wide;
 
 std::vector<unsigned char> bytesOf(const CMemoryBlock& block) {
   const unsigned char* data = block.getData();

@@ -33,8 +33,7 @@ TEST(CObjectTest, LastReleaseDestroysOnceWithTheDestructionCount) {
   LifeCounter lives;
   int32_t seen = 0;
   {
-    P<CLendingWhenDying> object =
-        P<CLendingWhenDying>::adopt(new CLendingWhenDying(&lives, &seen));
+    P<CLendingWhenDying> object = P<CLendingWhenDying>::adopt(new CLendingWhenDying(&lives, &seen));
     EXPECT_EQ(object->getReferenceCount(), 1);
     P<CLendingWhenDying> second = object;
     EXPECT_EQ(object->getReferenceCount(), 2);

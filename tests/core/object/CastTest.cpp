@@ -36,8 +36,7 @@ public:
   IBase* outer = nullptr;
   CastPart* parts = nullptr;
 
-  bool getCastDelegates(const std::type_info&, IBase*& outerOut,
-                        CastPart*& partsOut) override {
+  bool getCastDelegates(const std::type_info&, IBase*& outerOut, CastPart*& partsOut) override {
     if (refuse) return false;
     outerOut = outer;
     partsOut = parts;

@@ -52,8 +52,12 @@ TEST(CGlobalObjFactoryTest, RacingThreadsRunTheCreatorOnce) {
   EXPECT_EQ(&getGlobalObject<CValue>(key, &createSlowly), seen[0]);
 }
 
-P<CValue> createOne() { return P<CValue>::adopt(new CValue(1)); }
-P<CValue> createTwo() { return P<CValue>::adopt(new CValue(2)); }
+P<CValue> createOne() {
+  return P<CValue>::adopt(new CValue(1));
+}
+P<CValue> createTwo() {
+  return P<CValue>::adopt(new CValue(2));
+}
 
 TEST(CGlobalObjFactoryTest, KeysOfOneTypeAreDistinctSingletons) {
   static char first;
@@ -67,7 +71,9 @@ TEST(CGlobalObjFactoryTest, KeysOfOneTypeAreDistinctSingletons) {
 
 char innerKey;
 char outerKey;
-P<CValue> createInner() { return P<CValue>::adopt(new CValue(10)); }
+P<CValue> createInner() {
+  return P<CValue>::adopt(new CValue(10));
+}
 P<CValue> createOuter() {
   P<CValue>& inner = getGlobalObject<CValue>(&innerKey, &createInner);
   return P<CValue>::adopt(new CValue(inner->value + 1));

@@ -42,16 +42,19 @@ P<CNamed> createNewest() {
   ++newestMade;
   return P<CNamed>::adopt(new CNamed("newest"));
 }
-P<CNamed> createLate() { return P<CNamed>::adopt(new CNamed("late")); }
-P<CNamed> createAfter() { return P<CNamed>::adopt(new CNamed("after")); }
+P<CNamed> createLate() {
+  return P<CNamed>::adopt(new CNamed("late"));
+}
+P<CNamed> createAfter() {
+  return P<CNamed>::adopt(new CNamed("after"));
+}
 
 // Released by the teardown right after "newest", the one made after it. Logs what it
 // finds, one event each.
 class CObserver : public ovra::CObject {
 public:
   ~CObserver() override {
-    logLine(ovra::CUnicodeTables::toUpper('a') == 'A' ? "observer: tables"
-                                                      : "observer: no tables");
+    logLine(ovra::CUnicodeTables::toUpper('a') == 'A' ? "observer: tables" : "observer: no tables");
     logLine(ovra::win32::getMessageWindowClassName() ==
                     ovra::String(L"ovra.win32.CMessageWindow.WindowClass")
                 ? "observer: name"
@@ -78,7 +81,9 @@ public:
   }
 };
 
-P<CObserver> createObserver() { return P<CObserver>::adopt(new CObserver()); }
+P<CObserver> createObserver() {
+  return P<CObserver>::adopt(new CObserver());
+}
 
 // Made before the library's start-up initialisers, so destroyed after all of the
 // library's exit-time releases.
@@ -104,8 +109,7 @@ AfterEverything afterEverything __attribute__((init_priority(101)));
 // (but after afterEverything is made, whose destructor must still run last).
 struct EarlyLock {
   EarlyLock()
-      : beforeStartUp(ovra::CUnicodeTables::getCharCount() == 0),
-        lock(ovra::getGlobalMutex()) {}
+      : beforeStartUp(ovra::CUnicodeTables::getCharCount() == 0), lock(ovra::getGlobalMutex()) {}
   bool beforeStartUp;
   // Held, so that a second lock cannot be made at the same address.
   P<ovra::IMutex> lock;
@@ -117,8 +121,7 @@ EarlyLock earlyLock __attribute__((init_priority(102)));
 // True when the lock made on the spot for the early request is the one the library
 // kept after its start-up initialiser ran.
 extern "C" __declspec(dllexport) bool probeEarlyLockKept() {
-  return earlyLock.beforeStartUp && earlyLock.lock &&
-         earlyLock.lock == ovra::getGlobalMutex();
+  return earlyLock.beforeStartUp && earlyLock.lock && earlyLock.lock == ovra::getGlobalMutex();
 }
 
 extern "C" __declspec(dllexport) void probeStart(Log log) {

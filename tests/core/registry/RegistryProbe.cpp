@@ -23,12 +23,16 @@ char innerKey;
 char outerKey;
 char lastKey;
 
-ovra::P<CNamed> createInner() { return ovra::P<CNamed>::adopt(new CNamed("inner")); }
+ovra::P<CNamed> createInner() {
+  return ovra::P<CNamed>::adopt(new CNamed("inner"));
+}
 ovra::P<CNamed> createOuter() {
   ovra::getGlobalObject<CNamed>(&innerKey, &createInner);
   return ovra::P<CNamed>::adopt(new CNamed("outer"));
 }
-ovra::P<CNamed> createLast() { return ovra::P<CNamed>::adopt(new CNamed("last")); }
+ovra::P<CNamed> createLast() {
+  return ovra::P<CNamed>::adopt(new CNamed("last"));
+}
 
 }  // namespace
 

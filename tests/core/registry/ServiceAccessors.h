@@ -26,9 +26,7 @@ namespace {
 struct Kept {
   const void* cell;
   const IBase* object;
-  bool operator==(const Kept& other) const {
-    return cell == other.cell && object == other.object;
-  }
+  bool operator==(const Kept& other) const { return cell == other.cell && object == other.object; }
 };
 
 template <class T, P<T>& (*accessor)()>

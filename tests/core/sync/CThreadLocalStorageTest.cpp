@@ -59,8 +59,7 @@ TEST(CThreadLocalStorageTest, NegativeSlotsAreRefused) {
     EXPECT_EQ(manager->getObject(negative), nullptr);
     manager->freeSlot(negative);
   }
-  EXPECT_EQ(object->getReferenceCount(), 1)
-      << "a refused slot kept the object";
+  EXPECT_EQ(object->getReferenceCount(), 1) << "a refused slot kept the object";
   EXPECT_EQ(manager->getValue(slot), &marker);
   EXPECT_EQ(manager->allocateSlot(), slot + 1);
 }

@@ -66,8 +66,7 @@ TEST(MutexTest, ScopedLockUnlocksWhenAnExceptionPasses) {
 
 std::string uniqueName() {
   static int serial = 0;
-  return "qbvntest-mutex-" + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(++serial);
+  return "qbvntest-mutex-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
 }
 
 String uniqueMutexName() {
@@ -143,13 +142,13 @@ TEST(MutexTest, NamedMutexesOfOneNameExcludeEachOtherAcrossProcesses) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::string arguments = std::string(kHoldArgument) + " " + name;
-  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " +
-                             std::wstring(arguments.begin(), arguments.end());
+  std::wstring commandLine =
+      L"\"" + std::wstring(self) + L"\" " + std::wstring(arguments.begin(), arguments.end());
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &startup, &process));
+  ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
 
   HANDLE waits[2] = {held, process.hProcess};
   const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, 60000);

@@ -28,8 +28,8 @@ namespace ovra {
 namespace {
 
 using testsupport::CCounted;
-using testsupport::LifeCounter;
 using testsupport::countOf;
+using testsupport::LifeCounter;
 using testsupport::narrow;
 
 std::vector<std::string> namesOf(const IValueList& list) {
@@ -39,7 +39,9 @@ std::vector<std::string> namesOf(const IValueList& list) {
   return names;
 }
 
-int bucketsOf(const CValueList& list) { return list.getTable().getBucketCount(); }
+int bucketsOf(const CValueList& list) {
+  return list.getTable().getBucketCount();
+}
 
 TEST(CValueListTest, GrowthKeepsEveryEntry) {
   CValueList list(false);

@@ -94,9 +94,9 @@ TEST(ValueCoercionTest, FlagsAndNumbersNeverMix) {
 TEST(ValueCoercionTest, NullTextAndForeignObjectsGiveTheDefault) {
   String digits = String::copyOf(L"12");
   P<IBase> plain = P<IBase>::adopt(new CObject());
-  for (const IBase* object : {static_cast<const IBase*>(nullptr),
-                              static_cast<const IBase*>(digits.get()),
-                              static_cast<const IBase*>(plain.get())}) {
+  for (const IBase* object :
+       {static_cast<const IBase*>(nullptr), static_cast<const IBase*>(digits.get()),
+        static_cast<const IBase*>(plain.get())}) {
     EXPECT_FALSE(toBool(object, false));
     EXPECT_EQ(toInt(object, -4), -4);
     EXPECT_EQ(toInt64(object, -5), -5);

@@ -38,8 +38,9 @@ String str(const wchar_t* text) {
 // Texts that the file must carry through its escapes.
 const std::vector<std::wstring>& awkwardTexts() {
   static const std::vector<std::wstring> texts = {
-      L"", L"line1\nline2\r\n", L"\ttab", L"  two  ", L"quote \" and '", L"<&>", L"&#x41;",
-      L"\u00fc\u4e2d\U0001F600", std::wstring(L"a\0b", 3)};
+      L"",        L"line1\nline2\r\n",       L"\ttab",
+      L"  two  ", L"quote \" and '",         L"<&>",
+      L"&#x41;",  L"\u00fc\u4e2d\U0001F600", std::wstring(L"a\0b", 3)};
   return texts;
 }
 
@@ -261,9 +262,9 @@ TEST_F(CXmlValueStoreTest, XmlNamesOfExistingFilesReadAsBefore) {
     const wchar_t* xmlName;
     const wchar_t* name;
   } cases[] = {
-      {L"__L__1__32__a", L"1 a"}, {L"a__L__b", L"ab"},         {L"a__32__b", L"a b"},
-      {L"x__95__y", L"x__95__y"}, {L"x__032__y", L"x__032__y"}, {L"a__32", L"a__32"},
-      {L"____32__", L"__ "},      {L"__60____62__", L"<>"},     {L"__1114112__", L"__1114112__"},
+      {L"__L__1__32__a", L"1 a"},   {L"a__L__b", L"ab"},          {L"a__32__b", L"a b"},
+      {L"x__95__y", L"x__95__y"},   {L"x__032__y", L"x__032__y"}, {L"a__32", L"a__32"},
+      {L"____32__", L"__ "},        {L"__60____62__", L"<>"},     {L"__1114112__", L"__1114112__"},
       {L"__55296__", L"__55296__"},
   };
   for (const auto& c : cases) {
@@ -276,8 +277,9 @@ TEST_F(CXmlValueStoreTest, XmlNamesOfExistingFilesReadAsBefore) {
 
 TEST_F(CXmlValueStoreTest, AnyTopElementIsKeptAndOtherTopNodesGo) {
   ASSERT_TRUE(testsupport::writeFile(
-      path, "<?xml version=\"1.0\"?>\n<!-- notes -->\n<settings a=\"1\">\n  <k/>\n</settings>\n"
-            "<!-- after -->\n"));
+      path,
+      "<?xml version=\"1.0\"?>\n<!-- notes -->\n<settings a=\"1\">\n  <k/>\n</settings>\n"
+      "<!-- after -->\n"));
   P<CXmlValueStore> store = open();
   EXPECT_EQ(store->getInt(str(L"a"), 0, nullptr), 1);
   EXPECT_EQ(namesOf(store->getKeyNames()), std::vector<std::wstring>{L"k"});
@@ -437,8 +439,8 @@ TEST_F(CXmlValueStoreTest, AFailedRewriteKeepsTheOldFile) {
   const std::string before = file();
   {
     // Held open without delete sharing, the file cannot be replaced.
-    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_THROW(store->setInt(str(L"a"), 2), CError);
     CloseHandle(held);
@@ -456,7 +458,6 @@ TEST_F(CXmlValueStoreTest, AFailedRewriteKeepsTheOldFile) {
   EXPECT_THROW(lost->setInt(str(L"a"), 1), CError);
   EXPECT_FALSE(testsupport::exists(folder.path() + L"\\missing"));
 }
-
 
 std::wstring parseErrorAt(int line) {
   return L"XML Parse Error in file 'settings.xml', line " + std::to_wstring(line) + L".";
@@ -501,8 +502,8 @@ TEST_F(CXmlValueStoreTest, FilesNestedDeeperThanTheLimitAreRefused) {
       {"a section, to its first \"]]>\"", "<valuestore><![CDATA[ ]]]>", ""},
       {"a reference across a quote", "<valuestore a=\"&#x\" x;\">", ""},
       {"unquoted attribute values", "<valuestore a=1 b=<c>", ""},
-      {"U+FFFF inside a tag, UTF-8 by the byte-order mark",
-       "\xEF\xBB\xBF<valuestore \xEF\xBF\xBF>", ""},
+      {"U+FFFF inside a tag, UTF-8 by the byte-order mark", "\xEF\xBB\xBF<valuestore \xEF\xBF\xBF>",
+       ""},
       {"U+FFFF inside a tag, UTF-8 declared", "<?xml version=\"1.0\"?><valuestore \xEF\xBF\xBF>",
        ""},
   };
@@ -538,8 +539,8 @@ TEST_F(CXmlValueStoreTest, MarkupThatTinyXmlReadsAsTextCountsNoLevel) {
   } cases[] = {
       {"an attribute value", "<valuestore a=\"" + keys + "\">"},
       {"a comment", "<valuestore><!--" + keys + "-->"},
-      {"comments, which do not nest", "<valuestore>" + repeated("<!--", 1000) +
-                                          repeated("-->", 1000)},
+      {"comments, which do not nest",
+       "<valuestore>" + repeated("<!--", 1000) + repeated("-->", 1000)},
       {"a section", "<valuestore><![CDATA[" + keys + "]]>"},
       {"a processing instruction without \">\"", "<valuestore><?pi " + repeated("<k", 1000) + "?>"},
       {"a quoted value of a declaration", "<valuestore><?xml version=\"" + keys + "\"?>"},
@@ -637,9 +638,9 @@ TEST_F(CXmlValueStoreTest, FilesThatAreNotUTF8AreRefused) {
   }
 
   // UTF-8 names of two, three and four bytes are listed under names that open them.
-  ASSERT_TRUE(testsupport::writeFile(
-      path, "\xEF\xBB\xBF<valuestore \xC3\xA9=\"1\" \xE4\xB8\xAD=\"2\">"
-            "<\xF0\x9F\x98\x80 x=\"3\"/></valuestore>"));
+  ASSERT_TRUE(testsupport::writeFile(path,
+                                     "\xEF\xBB\xBF<valuestore \xC3\xA9=\"1\" \xE4\xB8\xAD=\"2\">"
+                                     "<\xF0\x9F\x98\x80 x=\"3\"/></valuestore>"));
   P<CXmlValueStore> store = open();
   for (const std::wstring& name : namesOf(store->getValueNames())) {
     EXPECT_TRUE(store->hasValue(stringOf(name)));

@@ -56,9 +56,9 @@ TEST(getValueStoreManagerTest, URIsReachTheStoreOfTheirKind) {
             nullptr);
   const P<IURI> text = testsupport::uriOf(folder.path() + L"\\settings.txt");
   EXPECT_EQ(getValueStoreManager()->openValueStore(*text, kValueStoreReadWrite), nullptr);
-  EXPECT_EQ(getValueStoreManager()->openValueStore(CURI(String(L"http://host/a.xml")),
-                                                   kValueStoreRead),
-            nullptr);
+  EXPECT_EQ(
+      getValueStoreManager()->openValueStore(CURI(String(L"http://host/a.xml")), kValueStoreRead),
+      nullptr);
 
   // A factory's error leaves the manager's open.
   EXPECT_THROW(getValueStoreManager()->openValueStore(CURI(String(L"registry:HKCU/Software")),

@@ -308,9 +308,9 @@ TEST(CURIResolveTest, ContainmentAgreesWithWhereWindowsResolves) {
   EXPECT_TRUE(parse(L"file:///C:/..%5C..%5Cx")->contains(*parse(L"file:///C:/")));
   EXPECT_TRUE(testsupport::liesUnder(L"C:\\..\\..\\x", L"C:"));
 
-  const std::vector<std::wstring> pieces = {
-      L"a", L"b.txt", L".", L"..", L"%2E", L"%2e%2E", L".%2E", L"/", L"//", L"%2F",
-      L"%5C", L"\\", L"..%5C", L"%5C..", L"%2F..", L"%20", L"...", L". "};
+  const std::vector<std::wstring> pieces = {L"a",     L"b.txt", L".",     L"..",  L"%2E", L"%2e%2E",
+                                            L".%2E",  L"/",     L"//",    L"%2F", L"%5C", L"\\",
+                                            L"..%5C", L"%5C..", L"%2F..", L"%20", L"...", L". "};
   std::mt19937 random(29);
   int contained = 0;
   for (int round = 0; round < 4000; ++round) {

@@ -405,11 +405,11 @@ TEST(CURITest, DotDotStaysBelowTheDriveOrShareOfAFileURI) {
   EXPECT_EQ(shown(parse(L"file:///D:/%2e%2e/x.txt")->getRawPath()), "'/D:/%2e%2e/x.txt'");
   // Built from parts: the raw path loses its dot segments, the drive and the share stay.
   const String none{String::Null()};
-  EXPECT_EQ(textOf(CURI(String(L"file"), String(L"/c:/a/../../x"), String(L""), none, none, none,
+  EXPECT_EQ(
+      textOf(CURI(String(L"file"), String(L"/c:/a/../../x"), String(L""), none, none, none, none)),
+      "'file:///c:/x'");
+  EXPECT_EQ(textOf(CURI(String(L"file"), String(L"share/../x"), String(L"server"), none, none, none,
                         none)),
-            "'file:///c:/x'");
-  EXPECT_EQ(textOf(CURI(String(L"file"), String(L"share/../x"), String(L"server"), none, none,
-                        none, none)),
             "'file://server/share/x'");
   EXPECT_EQ(textOf(CURI(String(L"x"), String(L"/c:/../x"), String(L""), none, none, none, none)),
             "'x:///x'");

@@ -11,8 +11,8 @@
 namespace ovra {
 namespace {
 
-using testsupport::wide;
 using testsupport::stringOf;
+using testsupport::wide;
 
 struct Case {
   std::wstring in;
@@ -32,7 +32,9 @@ TEST(URICodecTest, EscapingKeepsUnreservedAndSetCharacters) {
       // Characters from U+0080 on stay: the raw form is not ASCII-only.
       {L"\u00E9\u4E00\U0001D11E", L"\u00E9\u4E00\U0001D11E"},
       // An unpaired surrogate unit becomes the escapes that decode to it again.
-      {L"a\xD800" L"b", L"a%ED%A0%80b"},
+      {L"a\xD800"
+       L"b",
+       L"a%ED%A0%80b"},
       {L"\xDFFF", L"%ED%BF%BF"},
       {L"\xDC00\xD800", L"%ED%B0%80%ED%A0%80"},
       {L"\xD800\xD834\xDD1E\xDD1E", L"%ED%A0%80\U0001D11E%ED%B4%9E"},

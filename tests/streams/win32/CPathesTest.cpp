@@ -22,8 +22,8 @@ namespace ovra::win32 {
 namespace {
 
 using testsupport::stringOf;
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 CURI uriOf(const std::wstring& units) {
   return CURI(stringOf(units));
@@ -229,7 +229,8 @@ TEST_F(CPathesTest, ExistsOpensFilesOnly) {
   CloseHandle(handle);
 
   EXPECT_TRUE(pathes->exists(*pathes->nativePathToURI(stringOf(file))));
-  EXPECT_FALSE(pathes->exists(*pathes->nativePathToURI(stringOf(folder.path() + L"\\missing.txt"))));
+  EXPECT_FALSE(
+      pathes->exists(*pathes->nativePathToURI(stringOf(folder.path() + L"\\missing.txt"))));
   // Opening a folder needs backup semantics, which the probe does not ask for.
   EXPECT_FALSE(pathes->exists(*pathes->nativePathToURI(stringOf(folder.path()))));
   EXPECT_FALSE(pathes->exists(CURI(String(L"x://h/p"))));

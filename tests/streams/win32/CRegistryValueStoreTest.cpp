@@ -66,8 +66,8 @@ protected:
     DWORD type = 0;
     BYTE data[64];
     DWORD size = sizeof data;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.subKey().c_str(), name,
-                     RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, key.subKey().c_str(), name, RRF_RT_ANY | RRF_NOEXPAND,
+                     &type, data, &size) != ERROR_SUCCESS)
       return {0, "<missing>"};
     return {type, std::string(reinterpret_cast<const char*>(data), size)};
   }
@@ -298,9 +298,9 @@ TEST_F(CRegistryValueStoreTest, NamesHoldingZeroAreRefused) {
   EXPECT_THROW(store->openKey(name, kValueStoreReadWrite), CInvalidArgError);
   EXPECT_THROW(store->deleteValue(name), CInvalidArgError);
   EXPECT_THROW(store->deleteKey(name), CInvalidArgError);
-  EXPECT_THROW(factory->openValueStore(CURI(stringOf(L"registry:HKEY_CURRENT_USER/" +
-                                                      std::wstring(L"Software%00x"))),
-                                       kValueStoreReadWrite),
+  EXPECT_THROW(factory->openValueStore(
+                   CURI(stringOf(L"registry:HKEY_CURRENT_USER/" + std::wstring(L"Software%00x"))),
+                   kValueStoreReadWrite),
                CInvalidArgError);
   EXPECT_EQ(store->getInt(str(L"a"), 0, nullptr), 1);
   EXPECT_TRUE(store->hasKey(str(L"a")));
@@ -319,8 +319,8 @@ TEST_F(CRegistryValueStoreTest, EnumerationsHandOutLongNamesWhole) {
 
 TEST_F(CRegistryValueStoreTest, URIsNameABaseKeyAndAPath) {
   // The base key alone opens the base key itself.
-  P<IValueStore> user = factory->openValueStore(CURI(String(L"registry:HKEY_CURRENT_USER")),
-                                                kValueStoreRead);
+  P<IValueStore> user =
+      factory->openValueStore(CURI(String(L"registry:HKEY_CURRENT_USER")), kValueStoreRead);
   ASSERT_NE(user, nullptr);
   EXPECT_TRUE(user->hasKey(str(L"Software")));
   EXPECT_NE(factory->openValueStore(CURI(String(L"REGISTRY:HKEY_CURRENT_USER/Software")),

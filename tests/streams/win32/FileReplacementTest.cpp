@@ -59,7 +59,6 @@ TEST(FileReplacementTest, TheReplacementTakesTheFilesPlaceOrTheFileStays) {
   deleteFileQuietly(*testsupport::uriOf(source));  // gone already: nothing happens
 }
 
-
 // A writer killed in the middle leaves its sibling behind: it goes when no process of its
 // id runs. Any other name stays, and so do the siblings of running writers.
 TEST(FileReplacementTest, SiblingsOfWritersThatNoLongerRunAreDeleted) {
@@ -92,8 +91,8 @@ TEST(FileReplacementTest, SiblingsOfWritersThatNoLongerRunAreDeleted) {
   // One that cannot be deleted now stays, and the others go all the same.
   const std::wstring held = folder.path() + L"\\settings.xml." + gone + L"-6.tmp";
   ASSERT_TRUE(testsupport::writeFile(held, "x"));
-  HANDLE holding = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE holding = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holding, INVALID_HANDLE_VALUE);
 
   deleteStaleSiblingsOf(*testsupport::uriOf(file));

@@ -36,11 +36,23 @@ TEST_F(CUnicodeTablesTest, BuiltInDataCoversUnicode4) {
 TEST_F(CUnicodeTablesTest, LowerCaseMapping) {
   ASSERT_TRUE(unpackBuiltIn());
   const Mapping cases[] = {
-      {0x41, 0x61},     {0xC0, 0xE0},     {0x130, 0x69},    {0x1C5, 0x1C6},
-      {0x2126, 0x3C9},  {0x212A, 0x6B},   {0x2160, 0x2170}, {0xFF21, 0xFF41},
-      {0x10400, 0x10428}, {0x61, 0x61},   {0xDF, 0xDF},     {0x24B6, 0x24D0},
+      {0x41, 0x61},
+      {0xC0, 0xE0},
+      {0x130, 0x69},
+      {0x1C5, 0x1C6},
+      {0x2126, 0x3C9},
+      {0x212A, 0x6B},
+      {0x2160, 0x2170},
+      {0xFF21, 0xFF41},
+      {0x10400, 0x10428},
+      {0x61, 0x61},
+      {0xDF, 0xDF},
+      {0x24B6, 0x24D0},
       // Added after Unicode 4.0, so absent.
-      {0x1E9E, 0x1E9E}, {0x10A0, 0x10A0}, {0x04C0, 0x04C0}, {0x023A, 0x023A},
+      {0x1E9E, 0x1E9E},
+      {0x10A0, 0x10A0},
+      {0x04C0, 0x04C0},
+      {0x023A, 0x023A},
   };
   for (const Mapping& m : cases) {
     EXPECT_EQ(m.to, CUnicodeTables::toLower(m.from)) << std::hex << "U+" << m.from;
@@ -50,11 +62,23 @@ TEST_F(CUnicodeTablesTest, LowerCaseMapping) {
 TEST_F(CUnicodeTablesTest, UpperCaseMapping) {
   ASSERT_TRUE(unpackBuiltIn());
   const Mapping cases[] = {
-      {0x61, 0x41},    {0xFF, 0x178},   {0xB5, 0x39C},     {0x131, 0x49},
-      {0x17F, 0x53},   {0x1C5, 0x1C4},  {0x3C2, 0x3A3},    {0xFF41, 0xFF21},
-      {0xDF, 0xDF},    {0x10428, 0x10400}, {0x1FBE, 0x399}, {0x345, 0x399},
+      {0x61, 0x41},
+      {0xFF, 0x178},
+      {0xB5, 0x39C},
+      {0x131, 0x49},
+      {0x17F, 0x53},
+      {0x1C5, 0x1C4},
+      {0x3C2, 0x3A3},
+      {0xFF41, 0xFF21},
+      {0xDF, 0xDF},
+      {0x10428, 0x10400},
+      {0x1FBE, 0x399},
+      {0x345, 0x399},
       // Added after Unicode 4.0, so absent.
-      {0x1E9E, 0x1E9E}, {0x180, 0x180}, {0x10D0, 0x10D0},  {0x250, 0x250},
+      {0x1E9E, 0x1E9E},
+      {0x180, 0x180},
+      {0x10D0, 0x10D0},
+      {0x250, 0x250},
   };
   for (const Mapping& m : cases) {
     EXPECT_EQ(m.to, CUnicodeTables::toUpper(m.from)) << std::hex << "U+" << m.from;
@@ -83,8 +107,8 @@ struct Packed {
   std::vector<unsigned char> deltas;
   std::vector<unsigned char> pages;
   bool unpack(int blocks = 2) const {
-    return CUnicodeTables::unpack(2, deltas.data(), static_cast<int>(deltas.size()),
-                                  pages.data(), static_cast<int>(pages.size()), pages.data(),
+    return CUnicodeTables::unpack(2, deltas.data(), static_cast<int>(deltas.size()), pages.data(),
+                                  static_cast<int>(pages.size()), pages.data(),
                                   static_cast<int>(pages.size()), blocks);
   }
 };
@@ -108,8 +132,8 @@ TEST_F(CUnicodeTablesTest, PackedRunsAndSignedValues) {
 }
 
 TEST_F(CUnicodeTablesTest, MalformedDataLeavesTablesCleared) {
-  const std::vector<unsigned char> goodDeltas = {0x81, 0xBF, 0x00, 0x00, 0x7F, 0xFF, 0x00, 0x05,
-                                                 0x81, 0xBD, 0x40, 0x00};
+  const std::vector<unsigned char> goodDeltas = {0x81, 0xBF, 0x00, 0x00, 0x7F, 0xFF,
+                                                 0x00, 0x05, 0x81, 0xBD, 0x40, 0x00};
   struct Case {
     const char* what;
     Packed packed;
@@ -120,8 +144,9 @@ TEST_F(CUnicodeTablesTest, MalformedDataLeavesTablesCleared) {
       {"a run past the count", {{0x84, 0x00, 0x00, 0x00}, {0x01}}, 2},
       {"values after the count", {goodDeltas, {0x01, 0x01}}, 2},
       {"a two-byte header cut short", {goodDeltas, {0x80}}, 2},
-      {"a value cut short", {{0x81, 0xBF, 0x00, 0x00, 0x7F, 0xFF, 0x00, 0x05, 0x81, 0xBD, 0x40},
-                             {0x01}}, 2},
+      {"a value cut short",
+       {{0x81, 0xBF, 0x00, 0x00, 0x7F, 0xFF, 0x00, 0x05, 0x81, 0xBD, 0x40}, {0x01}},
+       2},
       {"a page naming a missing block", {goodDeltas, {0x02}}, 2},
   };
   for (const Case& c : cases) {

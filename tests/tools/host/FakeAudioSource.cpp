@@ -69,8 +69,10 @@ public:
       error = true;
       return E_FAIL;
     }
-    const UINT32 n = UINT32(std::min<UINT64>({bytes, testsupport::fake::kMostPerRead, testsupport::fake::kLength - at}));
-    for (UINT32 i = 0; i < n; ++i) static_cast<uint8_t*>(buffer)[i] = testsupport::fake::patternByte(at + i);
+    const UINT32 n = UINT32(std::min<UINT64>(
+        {bytes, testsupport::fake::kMostPerRead, testsupport::fake::kLength - at}));
+    for (UINT32 i = 0; i < n; ++i)
+      static_cast<uint8_t*>(buffer)[i] = testsupport::fake::patternByte(at + i);
     at += n;
     *got = n;
     format[HVF_FORMAT_CHANNELS] = 2;

@@ -177,9 +177,8 @@ TEST_F(Flac2WavTest, TheRealPluginsFailureLeavesThePcmBeforeItInTheWav) {
       EXPECT_FALSE(exists(wav));
       continue;
     }
-    EXPECT_NE(std::string::npos,
-              outcome.err.find("holds the " + std::to_string(pcm.size() * 2) +
-                               " bytes of PCM delivered before"))
+    EXPECT_NE(std::string::npos, outcome.err.find("holds the " + std::to_string(pcm.size() * 2) +
+                                                  " bytes of PCM delivered before"))
         << outcome.err;
     const std::array<uint8_t, 44> header = WavWriter::header({2, 16, 44100}, pcm.size() * 2);
     std::string expected(header.begin(), header.end());

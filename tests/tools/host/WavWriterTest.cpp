@@ -25,14 +25,13 @@ std::vector<uint8_t> headerBytes(const WavFormat& format, uint64_t dataBytes) {
 
 TEST(WavWriterTest, HeaderOfCdAudio) {
   const std::vector<uint8_t> expected = {
-      'R', 'I', 'F', 'F', 0x4C, 0x43, 0x1C, 0x00,  // 36 + 1,852,200
-      'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-      16, 0, 0, 0,                                 // fmt chunk size
-      1, 0, 2, 0,                                  // PCM, 2 channels
-      0x44, 0xAC, 0x00, 0x00,                      // 44,100 Hz
-      0x10, 0xB1, 0x02, 0x00,                      // 176,400 bytes per second
-      4, 0, 16, 0,                                 // 4 bytes per frame, 16 bits
-      'd', 'a', 't', 'a', 0x28, 0x43, 0x1C, 0x00,  // 1,852,200 bytes
+      'R',  'I',  'F',  'F',  0x4C, 0x43, 0x1C, 0x00,               // 36 + 1,852,200
+      'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',  16, 0, 0, 0,  // fmt chunk size
+      1,    0,    2,    0,                                          // PCM, 2 channels
+      0x44, 0xAC, 0x00, 0x00,                                       // 44,100 Hz
+      0x10, 0xB1, 0x02, 0x00,                                       // 176,400 bytes per second
+      4,    0,    16,   0,                                          // 4 bytes per frame, 16 bits
+      'd',  'a',  't',  'a',  0x28, 0x43, 0x1C, 0x00,               // 1,852,200 bytes
   };
   EXPECT_EQ(expected, headerBytes({2, 16, 44100}, 1852200));
 }
@@ -59,9 +58,8 @@ TEST(WavWriterTest, HeaderSizesAtTheEdges) {
 
 TEST(WavWriterTest, FormatsAWavFileCannotDescribeAreRefused) {
   const WavFormat refused[] = {
-      {0, 16, 44100},         {65536, 8, 44100},  {2, 0, 44100},  {2, 12, 44100},
-      {2, 20, 44100},         {2, 64, 44100},     {2, 16, 0},     {65535, 32, 8000},
-      {2, 16, 0x40000000u},
+      {0, 16, 44100}, {65536, 8, 44100}, {2, 0, 44100},     {2, 12, 44100},       {2, 20, 44100},
+      {2, 64, 44100}, {2, 16, 0},        {65535, 32, 8000}, {2, 16, 0x40000000u},
   };
   for (const WavFormat& f : refused)
     EXPECT_THROW(WavWriter::header(f, 0), std::runtime_error)

@@ -28,10 +28,10 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::exists;
 using testsupport::kMissingFile;
 using testsupport::readFile;
+using testsupport::wide;
 using testsupport::writeFile;
 
 std::string bytesOf(size_t count) {
@@ -54,7 +54,8 @@ class CProgress : public CObject, public virtual IProgressListener {
 public:
   bool onProgress(int64_t done, int64_t total) override {
     calls.emplace_back(done, total);
-    if (throwAt != 0 && static_cast<int>(calls.size()) == throwAt) throw CError(String("stop"), String("t"));
+    if (throwAt != 0 && static_cast<int>(calls.size()) == throwAt)
+      throw CError(String("stop"), String("t"));
     return cancelAt == 0 || static_cast<int>(calls.size()) < cancelAt;
   }
   bool onFileProgress(const String& /*name*/, int64_t done, int64_t total) override {
@@ -311,9 +312,9 @@ TEST_F(CFileOperationsTest, AStoppedOrFailedCopyLeavesTheOldDestination) {
     // copy goes again.
     for (IProgressListener* listener : {static_cast<IProgressListener*>(nullptr),
                                         static_cast<IProgressListener*>(progress.get())}) {
-      HANDLE open = CreateFileW(at(L"old.bin").c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+      HANDLE open =
+          CreateFileW(at(L"old.bin").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
       ASSERT_NE(open, INVALID_HANDLE_VALUE);
       EXPECT_THROW(route->copyFile(*uri(L"big.bin"), *uri(L"old.bin"), true, listener), CError);
       CloseHandle(open);
@@ -406,8 +407,8 @@ TEST_F(CFileOperationsTest, PathsThatNameOtherFilesAreRefused) {
   const struct {
     const wchar_t* reference;
     bool wildcard;
-  } cases[] = {{L"a*.txt", true}, {L"a%3F.txt", true}, {L"*", true}, {L"a%2A.txt", true},
-               {L"a%00.txt", false}, {L"a%00", false}};
+  } cases[] = {{L"a*.txt", true},   {L"a%3F.txt", true},  {L"*", true},
+               {L"a%2A.txt", true}, {L"a%00.txt", false}, {L"a%00", false}};
   for (const auto& c : cases) {
     const P<IURI> base = uriOf(temp.path() + L"\\");
     const CURI target(*base, CURI(String(c.reference)));
@@ -596,8 +597,8 @@ TEST_F(CRecycleBinTest, UndoableDeletesGoToTheRecycleBin) {
 }
 
 TEST_F(CRecycleBinTest, OnlyAbsolutePathsOnADriveGoToTheRecycleBin) {
-  for (const wchar_t* text : {L"relative.txt", L"dir/relative.txt", L"/rooted.txt",
-                              L"file://server/share/x.txt"}) {
+  for (const wchar_t* text :
+       {L"relative.txt", L"dir/relative.txt", L"/rooted.txt", L"file://server/share/x.txt"}) {
     EXPECT_THROW(files.deleteFile(CURI(String(text)), true), CInvalidArgError) << text;
   }
 }

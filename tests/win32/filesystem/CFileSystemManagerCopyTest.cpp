@@ -39,11 +39,11 @@
 namespace ovra {
 namespace {
 
-using testsupport::wide;
-using testsupport::textOf;
 using testsupport::exists;
 using testsupport::kMissingFile;
 using testsupport::readFile;
+using testsupport::textOf;
+using testsupport::wide;
 using testsupport::writeFile;
 
 // The entries of a folder other than "." and "..".
@@ -78,8 +78,8 @@ bool sameTime(const FILETIME& a, const FILETIME& b) {
 }
 
 void setLastWriteTime(const std::wstring& path, const FILETIME& time) {
-  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
   SetFileTime(file, nullptr, nullptr, &time);
   CloseHandle(file);
@@ -363,8 +363,8 @@ protected:
   // A tree of files (one whose name URIs escape), sub-folders and an empty folder;
   // expectTree finds it at `name`.
   void makeTree(const std::wstring& name) {
-    for (const std::wstring& each : {name, name + L"\\sub", name + L"\\sub\\deeper",
-                                     name + L"\\empty"}) {
+    for (const std::wstring& each :
+         {name, name + L"\\sub", name + L"\\sub\\deeper", name + L"\\empty"}) {
       ASSERT_TRUE(CreateDirectoryW(at(each).c_str(), nullptr)) << GetLastError();
     }
     ASSERT_TRUE(writeFile(at(name + L"\\a.txt"), "a"));
@@ -395,9 +395,8 @@ TEST_F(CFileSystemManagerCopyTest, AStreamCopyReportsEveryBlock) {
   P<CProgress> progress = P<CProgress>::adopt(new CProgress());
   manager->copyFile(*uri(L"a.bin"), *uri(L"b.bin"), false, progress.get());
   EXPECT_EQ(readFile(at(L"b.bin")), bytes);
-  EXPECT_EQ(progress->calls,
-            (std::vector<std::pair<int64_t, int64_t>>{{65536, 150000}, {131072, 150000},
-                                                      {150000, 150000}}));
+  EXPECT_EQ(progress->calls, (std::vector<std::pair<int64_t, int64_t>>{
+                                 {65536, 150000}, {131072, 150000}, {150000, 150000}}));
   // An empty file: an empty copy, and the listener never hears of it.
   ASSERT_TRUE(writeFile(at(L"empty.bin"), ""));
   P<CProgress> silent = P<CProgress>::adopt(new CProgress());
@@ -428,11 +427,12 @@ TEST_F(CFileSystemManagerCopyTest, AnExistingDestinationIsReplacedOnlyWithOverwr
 TEST_F(CFileSystemManagerCopyTest, DestinationsNoFileSystemServesAreRefusedFirst) {
   ASSERT_TRUE(writeFile(at(L"a.txt"), "a"));
   for (bool overwrite : {false, true}) {
-    EXPECT_THROW(manager->copyFile(*uri(L"a.txt"), CURI(String(L"nofs://host/b.txt")), overwrite,
-                                   nullptr),
-                 CURITypeNotSupportedError);
+    EXPECT_THROW(
+        manager->copyFile(*uri(L"a.txt"), CURI(String(L"nofs://host/b.txt")), overwrite, nullptr),
+        CURITypeNotSupportedError);
   }
-  EXPECT_THROW(manager->copyFile(*uri(L"a.txt"), *folder(L"dir"), false, nullptr), CInvalidArgError);
+  EXPECT_THROW(manager->copyFile(*uri(L"a.txt"), *folder(L"dir"), false, nullptr),
+               CInvalidArgError);
   EXPECT_THROW(manager->copyFile(CURI(), *uri(L"b.txt"), false, nullptr), CInvalidArgError);
 }
 
@@ -517,7 +517,8 @@ protected:
       SetFileAttributesW((tree + file).c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileW((tree + file).c_str());
     }
-    for (const wchar_t* folder : {L"\\sub", L"\\empty", L""}) RemoveDirectoryW((tree + folder).c_str());
+    for (const wchar_t* folder : {L"\\sub", L"\\empty", L""})
+      RemoveDirectoryW((tree + folder).c_str());
     DeleteFileW((trash + L"\\Trash\\info\\" + source + L".trashinfo").c_str());
     return there;
   }
@@ -733,8 +734,8 @@ TEST_F(CFileSystemManagerCopyTest, AFileDoesNotMoveOntoItself) {
 // ancestor of the source named with a doubled separator was replaced, the source with it.
 // Folders deeper than the bound cannot be made, so that a copy into itself fails.
 TEST_F(CFileSystemManagerCopyTest, AFolderDoesNotMoveIntoItselfUnderAnotherSpelling) {
-  for (const wchar_t* name : {L"mv", L"mv\\source folder", L"mv\\source folder\\sub", L"mv\\top",
-                              L"mv\\top\\src"}) {
+  for (const wchar_t* name :
+       {L"mv", L"mv\\source folder", L"mv\\source folder\\sub", L"mv\\top", L"mv\\top\\src"}) {
     ASSERT_TRUE(CreateDirectoryW(at(name).c_str(), nullptr));
   }
   ASSERT_TRUE(writeFile(at(L"mv\\source folder\\keep.txt"), "keep"));
@@ -762,9 +763,9 @@ TEST_F(CFileSystemManagerCopyTest, AFolderDoesNotMoveIntoItselfUnderAnotherSpell
   }
   for (const auto& [from, to] : moves) {
     for (bool overwrite : {false, true}) {
-      EXPECT_THROW(manager->moveFolder(CURI(String(from.c_str())), CURI(String(to.c_str())),
-                                       overwrite),
-                   CFileError)
+      EXPECT_THROW(
+          manager->moveFolder(CURI(String(from.c_str())), CURI(String(to.c_str())), overwrite),
+          CFileError)
           << testsupport::utf8(String(to.c_str())) << " " << overwrite;
     }
   }
@@ -846,8 +847,9 @@ TEST_F(CFileSystemManagerSchemesTest, MovesAcrossSchemes) {
     alt->entriesAsFiles = alt->ancestorsAsFiles = each.namedByFiles;
     for (bool overwrite : {false, true}) {
       const std::wstring n = std::to_wstring(round++);
-      SCOPED_TRACE(testsupport::utf8(String((std::wstring(each.from) + L" to " + each.to +
-                                             (overwrite ? L", overwrite" : L"")).c_str())));
+      SCOPED_TRACE(testsupport::utf8(
+          String((std::wstring(each.from) + L" to " + each.to + (overwrite ? L", overwrite" : L""))
+                     .c_str())));
       const std::wstring file = unique(L"file-" + n);
       ASSERT_TRUE(writeFile(at(file), "moved " + testsupport::utf8(String(n.c_str()))));
       if (overwrite) {
@@ -885,8 +887,8 @@ TEST_F(CFileSystemManagerSchemesTest, EntriesThatHaveNoPlaceAreRefusedFirst) {
       manager->moveFolder(*from, *folder(to), overwrite);
       ADD_FAILURE() << "moved entries that have no place";
     } catch (const CFileError& e) {
-      EXPECT_EQ(wide(e.getDescription()), L"Error moving folder '" + textOf(*from) + L"' to '" +
-                                              textOf(*folder(to)) + L"'.");
+      EXPECT_EQ(wide(e.getDescription()),
+                L"Error moving folder '" + textOf(*from) + L"' to '" + textOf(*folder(to)) + L"'.");
     }
   }
   expectTree(L"a");

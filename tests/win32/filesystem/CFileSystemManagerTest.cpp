@@ -28,8 +28,8 @@
 namespace ovra {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 // A file object of given kind, size and times (microseconds).
 class CFakeFileObject : public CObject, public virtual IFileObject {
@@ -88,10 +88,10 @@ public:
     check();
     return uri.isScheme(String(scheme));
   }
-  bool ownsVolumeId(const String& volumeId) override {
-    return volumeId->startsWith(name.c_str());
+  bool ownsVolumeId(const String& volumeId) override { return volumeId->startsWith(name.c_str()); }
+  P<IFileSystemVolume> getVolumeOfURI(const IURI&) override {
+    return note("getVolumeOfURI"), nullptr;
   }
-  P<IFileSystemVolume> getVolumeOfURI(const IURI&) override { return note("getVolumeOfURI"), nullptr; }
   P<IFileSystemVolume> getVolume(const String&) override { return note("getVolume"), nullptr; }
   P<IConstEnum> getVolumeIds(const String&) override {
     P<CConstArray> ids = makeEmptyConstArray();
@@ -185,7 +185,8 @@ std::atomic<int> CFakeFileSystem::callsAfterDeath{0};
 // Writes each event it hears as "<name>.added <root>" with the reporting file system.
 class CRecordingListener : public CObject, public virtual IFileSystemVolumeListener {
 public:
-  CRecordingListener(std::string name, std::vector<std::string>* log) : name(std::move(name)), log(log) {}
+  CRecordingListener(std::string name, std::vector<std::string>* log)
+      : name(std::move(name)), log(log) {}
 
   void onVolumeAdded(IFileSystem* fileSystem, const IURI* root) override {
     record("added", fileSystem, root);
@@ -235,7 +236,13 @@ TEST_F(CFileSystemManagerTest, LookupsGoToTheNewestAndChangesToTheOldestFileSyst
     std::function<void()> call;
   };
   const std::vector<Case> cases = {
-      {"second.getFileObject", [&] { try { manager->getFileObject(uri); } catch (const CFileNotFoundError&) {} }},
+      {"second.getFileObject",
+       [&] {
+         try {
+           manager->getFileObject(uri);
+         } catch (const CFileNotFoundError&) {
+         }
+       }},
       {"second.getFolderCursor", [&] { manager->getFolderCursor(folderUri, String()); }},
       {"second.getShellFolderCursor", [&] { manager->getShellFolderCursor(folderUri); }},
       {"second.getVolumeOfURI", [&] { manager->getVolumeOfURI(uri); }},
@@ -354,8 +361,10 @@ TEST_F(CFileSystemManagerTest, RemovingAFileSystemRemovesItsFirstRegistration) {
 // of its own, and relays their events newest listener first, naming itself.
 TEST_F(CFileSystemManagerTest, VolumeEventsReachTheListenersThroughTheManager) {
   std::vector<std::string> heard;
-  P<CRecordingListener> older = P<CRecordingListener>::adopt(new CRecordingListener("older", &heard));
-  P<CRecordingListener> newer = P<CRecordingListener>::adopt(new CRecordingListener("newer", &heard));
+  P<CRecordingListener> older =
+      P<CRecordingListener>::adopt(new CRecordingListener("older", &heard));
+  P<CRecordingListener> newer =
+      P<CRecordingListener>::adopt(new CRecordingListener("newer", &heard));
 
   manager->addVolumeListener(PFrail<IFileSystemVolumeListener>(older.get(), false));
   EXPECT_EQ(log, (std::vector<std::string>{"second.addFrailListener", "first.addFrailListener"}));
@@ -368,9 +377,9 @@ TEST_F(CFileSystemManagerTest, VolumeEventsReachTheListenersThroughTheManager) {
   const CURI root(String(L"file:///E:/"));
   first->reportVolume(true, root);
   second->reportVolume(false, root);
-  EXPECT_EQ(heard, (std::vector<std::string>{"newer.added file:///E:/", "older.added file:///E:/",
-                                             "newer.removed file:///E:/",
-                                             "older.removed file:///E:/"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"newer.added file:///E:/", "older.added file:///E:/",
+                                      "newer.removed file:///E:/", "older.removed file:///E:/"}));
   EXPECT_EQ(newer->lastReporter, static_cast<IFileSystem*>(manager.get()));
 
   P<CFakeFileSystem> third = CFakeFileSystem::create("third", "test", &log);
@@ -413,8 +422,7 @@ TEST_F(CFileSystemManagerTest, ListenersMayLeaveDuringAnEvent) {
 }
 
 TEST_F(CFileSystemManagerTest, AManagerThatGoesUnregistersFromItsFileSystems) {
-  P<CRecordingListener> listener =
-      P<CRecordingListener>::adopt(new CRecordingListener("l", &log));
+  P<CRecordingListener> listener = P<CRecordingListener>::adopt(new CRecordingListener("l", &log));
   manager->addVolumeListener(PFrail<IFileSystemVolumeListener>(listener.get(), false));
   ASSERT_EQ(first->listenerCount(), 1u);
   manager.reset();
@@ -580,7 +588,8 @@ TEST(CFileSystemManagerCreatorTest, TheGlobalManagerAnswersForRealFiles) {
   EXPECT_TRUE(files.isFile(*fileUri));
   EXPECT_EQ(files.getFileSize(*fileUri), 10);
   EXPECT_TRUE(files.isFolder(*folderUri));
-  EXPECT_FALSE(files.isFolder(*folderWithoutSlash)) << "the folder exists, the URI is no folder URI";
+  EXPECT_FALSE(files.isFolder(*folderWithoutSlash))
+      << "the folder exists, the URI is no folder URI";
   EXPECT_FALSE(files.isFile(*folderUri));
   EXPECT_THROW(files.getFileSize(*folderWithoutSlash), CFileNotFoundError);
   EXPECT_FALSE(files.isFile(*nativePathToURI(String::copyOf((file + L".missing").c_str()))));

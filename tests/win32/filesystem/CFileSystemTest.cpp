@@ -36,8 +36,8 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 const wchar_t* const kVolumeC = L"\\\\?\\Volume{00000000-0000-0000-0000-000000000043}\\";
 
@@ -48,7 +48,8 @@ std::vector<std::wstring> texts(IConstEnum& items) {
     if (const auto* uri = dynamic_cast<const IURI*>(item.get())) {
       result.push_back(textOf(*uri));
     } else {
-      result.push_back(wide(String(const_cast<IString*>(dynamic_cast<const IString*>(item.get())))));
+      result.push_back(
+          wide(String(const_cast<IString*>(dynamic_cast<const IString*>(item.get())))));
     }
   }
   return result;
@@ -90,7 +91,8 @@ TEST(CFileSystemTest, MakingAndDestroyingOneLeavesNoWindow) {
 
 TEST(CFileSystemTest, ItServesFileAndShellidURIsAndOsfsVolumes) {
   P<CFileSystem> files = CFileSystem::create();
-  for (const wchar_t* text : {L"file:///C:/a.txt", L"FILE:///C:/", L"shellid:/", L"ShellId:/1f50"}) {
+  for (const wchar_t* text :
+       {L"file:///C:/a.txt", L"FILE:///C:/", L"shellid:/", L"ShellId:/1f50"}) {
     EXPECT_TRUE(files->canHandleURI(CURI(String(text)))) << text;
   }
   for (const wchar_t* text : {L"http://host/a", L"c/a.txt", L"shell:/"}) {
@@ -125,8 +127,9 @@ TEST(CFileSystemTest, FileObjectsOfEachKindOfURI) {
   EXPECT_EQ(testsupport::wide(computer->getURI()->toString(actual)),
             testsupport::wide(computerUri->toString(expected)));
 
-  EXPECT_THROW(files->getFileObject(*nativePathToURI(String::copyOf((folder.path() + L"\\gone").c_str()))),
-               CFileNotFoundError);
+  EXPECT_THROW(
+      files->getFileObject(*nativePathToURI(String::copyOf((folder.path() + L"\\gone").c_str()))),
+      CFileNotFoundError);
   EXPECT_THROW(files->getFileObject(CURI(String(L"http://host/a"))), CURITypeNotSupportedError);
   EXPECT_THROW(files->getFileObject(CURI(String(L"shellid:1f50"))), CURIFormatError);
   const std::wstring file = folder.path() + L"\\a.txt";

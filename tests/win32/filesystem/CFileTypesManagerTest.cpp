@@ -145,8 +145,8 @@ Names registeredExtensions() {
   wchar_t name[512];
   for (DWORD index = 0;; ++index) {
     DWORD units = 512;
-    if (RegEnumKeyExW(HKEY_CLASSES_ROOT, index, name, &units, nullptr, nullptr, nullptr,
-                      nullptr) != ERROR_SUCCESS) {
+    if (RegEnumKeyExW(HKEY_CLASSES_ROOT, index, name, &units, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
       break;
     }
     if (units <= 1) continue;
@@ -342,8 +342,8 @@ TEST_F(CFileTypesManagerTest, TypeOfAFile) {
 
   const P<IFileType> folderType = manager->getFileTypeOfFile(*fileURI(L"sub.d" + b + L"\\"));
   ASSERT_NE(folderType, nullptr);
-  const SHFILEINFOW folderInfo = shellInfo(folder.path() + L"\\sub.d" + b + L"\\",
-                                           FILE_ATTRIBUTE_DIRECTORY);
+  const SHFILEINFOW folderInfo =
+      shellInfo(folder.path() + L"\\sub.d" + b + L"\\", FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(testsupport::wide(folderType->getDescription()), folderInfo.szTypeName);
   EXPECT_EQ(textOf(folderType->getIconURI()), L"winsysicon:" + std::to_wstring(folderInfo.iIcon));
   EXPECT_NE(folderType, byExtension);

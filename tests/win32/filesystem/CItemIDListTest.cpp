@@ -141,8 +141,8 @@ TEST(CItemIDListTest, AppendItemRefusesAnItemThatIsNoItem) {
   P<CItemIDList> list = listOf({kThree[0]});
   const Bytes before = bytesOf(*list);
   const Bytes sizeZero = {0, 0, 0xAA}, sizeOne = {1, 0, 0xAA};
-  for (const SHITEMID* bad : {static_cast<const SHITEMID*>(nullptr), asItem(sizeZero),
-                              asItem(sizeOne)}) {
+  for (const SHITEMID* bad :
+       {static_cast<const SHITEMID*>(nullptr), asItem(sizeZero), asItem(sizeOne)}) {
     EXPECT_THROW(list->appendItem(bad), CInvalidArgError);
     EXPECT_EQ(bytesOf(*list), before);
   }

@@ -129,9 +129,9 @@ TEST(CVolumeManagerTest, TheDriveTypeIsThatOfTheFirstLetter) {
     const wchar_t* path;
     const wchar_t* root;
   };
-  for (const Case& c : {Case{L"C:\\windows", L"C:\\"},
-                        Case{blanksAndSlash.c_str(), lastRoot.c_str()}, Case{L"/c:/", L"c:\\"},
-                        Case{L"Z", L"Z:\\"}}) {
+  for (const Case& c :
+       {Case{L"C:\\windows", L"C:\\"}, Case{blanksAndSlash.c_str(), lastRoot.c_str()},
+        Case{L"/c:/", L"c:\\"}, Case{L"Z", L"Z:\\"}}) {
     EXPECT_EQ(volumes.getDriveType(String(c.path)), GetDriveTypeW(c.root)) << c.path;
   }
   EXPECT_EQ(volumes.getDriveType(String(L"  ")), static_cast<uint32_t>(DRIVE_NO_ROOT_DIR));

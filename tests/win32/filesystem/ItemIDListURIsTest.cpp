@@ -21,8 +21,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using testsupport::stringOf;
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 // A list (never null) of items with these data bytes.
 P<CItemIDList> listOf(const std::vector<Bytes>& items) {
@@ -84,7 +84,7 @@ TEST(ItemIDListURIsTest, ReadsEachSegmentAsOneItem) {
       {L"shellid:/1f50/", {{0x1F, 0x50}}},
       {L"SHELLID:/1F50/2F433a", {{0x1F, 0x50}, {0x2F, 0x43, 0x3A}}},
       {L"shellid:/1f50//2f", {{0x1F, 0x50}, {}, {0x2F}}},
-      {L"shellid:///1f50", {{0x1F, 0x50}}},   // an empty authority
+      {L"shellid:///1f50", {{0x1F, 0x50}}},    // an empty authority
       {L"shellid:/%31f%350", {{0x1F, 0x50}}},  // the decoded path is read
   };
   for (const Case& c : cases) {
@@ -95,9 +95,8 @@ TEST(ItemIDListURIsTest, ReadsEachSegmentAsOneItem) {
 
   // The desktop: no items, read as the null list.
   EXPECT_TRUE(read(L"shellid:/")->isNull());
-  CURI twoSlashes(String(L"shellid"), String(L"//"), String(String::Null()),
-                  String(String::Null()), String(String::Null()), String(String::Null()),
-                  String(String::Null()));
+  CURI twoSlashes(String(L"shellid"), String(L"//"), String(String::Null()), String(String::Null()),
+                  String(String::Null()), String(String::Null()), String(String::Null()));
   ASSERT_EQ(wide(twoSlashes.getPath()), L"//");
   EXPECT_TRUE(uriToItemIDList(twoSlashes)->isNull());
 
@@ -223,8 +222,8 @@ TEST_F(ShellListURITest, ShellListsRoundTrip) {
 
   // The parsed folder's list still names the folder.
   wchar_t path[MAX_PATH];
-  ASSERT_TRUE(SHGetPathFromIDListW(uriToItemIDList(*itemIDListToURI(*lists[0], false))->getList(),
-                                   path));
+  ASSERT_TRUE(
+      SHGetPathFromIDListW(uriToItemIDList(*itemIDListToURI(*lists[0], false))->getList(), path));
   EXPECT_EQ(lstrcmpiW(path, folder.path().c_str()), 0);
 }
 

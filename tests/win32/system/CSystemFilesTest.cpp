@@ -40,9 +40,6 @@ std::wstring text(const P<IURI>& uri) {
   return wide(uri->toString(out));
 }
 
-
-
-
 // The names in the folder, "." and ".." left out, sorted.
 std::vector<std::wstring> namesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
@@ -122,7 +119,8 @@ TEST_F(CSystemFilesTest, ExistenceAndFolders) {
   const P<IURI> deepFolder = getPathes()->nativePathToURI(String((deep + L"\\").c_str()));
   ASSERT_EQ(wide(system->uriToNativePath(*deepFolder, false)).rfind(L"\\\\?\\", 0), 0u);
   EXPECT_TRUE(system->isFolder(*deepFolder));
-  EXPECT_TRUE(system->deleteFolderTree(*folder(L"dddddddddddddddddddddddddddddddddddddddddddddddddd")));
+  EXPECT_TRUE(
+      system->deleteFolderTree(*folder(L"dddddddddddddddddddddddddddddddddddddddddddddddddd")));
   EXPECT_FALSE(exists(at(L"dddddddddddddddddddddddddddddddddddddddddddddddddd")));
 }
 
@@ -153,9 +151,9 @@ TEST_F(CSystemFilesTest, MovingFiles) {
     ADD_FAILURE() << "moved over an existing file";
   } catch (const CFileError& e) {
     String source, destination;
-    EXPECT_EQ(wide(e.getDescription()), L"Error moving file '" + wide(uri(L"a.txt")->toString(source)) +
-                                            L"' to '" + wide(uri(L"b.txt")->toString(destination)) +
-                                            L"'.");
+    EXPECT_EQ(wide(e.getDescription()), L"Error moving file '" +
+                                            wide(uri(L"a.txt")->toString(source)) + L"' to '" +
+                                            wide(uri(L"b.txt")->toString(destination)) + L"'.");
   }
   EXPECT_EQ(readFile(at(L"a.txt")), "new");
   EXPECT_EQ(readFile(at(L"b.txt")), "old");
@@ -372,7 +370,8 @@ TEST_F(CSystemLocalCopyTest, CopiesGetFreeNames) {
   const std::string bytes(150000, 'x');
   ASSERT_TRUE(writeFile(at(L"song.flac"), bytes));
   P<CProgress> progress = P<CProgress>::adopt(new CProgress());
-  const P<IURI> first = system->copyToLocalFile(*folder(L"local"), *other(L"song.flac"), progress.get());
+  const P<IURI> first =
+      system->copyToLocalFile(*folder(L"local"), *other(L"song.flac"), progress.get());
   EXPECT_EQ(text(first), text(uri(L"local\\song.flac")));
   EXPECT_EQ(readFile(at(L"local\\song.flac")), bytes);
   ASSERT_FALSE(progress->calls.empty());
@@ -454,8 +453,8 @@ TEST_F(CSystemFilesTest, ComposeURIRebasesUnderTheTarget) {
       {L"//other/C:/t/x.txt", L"", L"file:///C:/t/", L"file:///C:/t/C_3A/t/x.txt"},
   };
   for (const auto& c : cases) {
-    const P<IURI> composed =
-        system->composeURI(CURI(String(c.uri)), CURI(String(c.sourceBase)), CURI(String(c.targetBase)));
+    const P<IURI> composed = system->composeURI(CURI(String(c.uri)), CURI(String(c.sourceBase)),
+                                                CURI(String(c.targetBase)));
     EXPECT_EQ(text(composed), c.composed ? c.composed : L"(null)")
         << c.uri << " from " << c.sourceBase << " to " << c.targetBase;
   }

@@ -46,7 +46,7 @@ TEST_F(CSystemFoldersTest, FileNamesAndPathsLoseWhatWindowsRefuses) {
     const wchar_t* text;
     const wchar_t* replacement;  // null: the null string
     const wchar_t* name;
-    const wchar_t* path;          // keepDriveColon false
+    const wchar_t* path;           // keepDriveColon false
     const wchar_t* pathWithDrive;  // keepDriveColon true
   } cases[] = {
       {L"a/b:c", L"_", L"a_b_c", L"a/b_c", L"a/b_c"},
@@ -305,8 +305,7 @@ TEST_F(CSystemFoldersTest, TheRegistryStandsInForTheShell) {
   EXPECT_EQ(text(standIn->getDesktopFolder()), text(folderURI(L"\\\\server\\home\\Desktop")));
 
   values.remove(L"Local AppData");
-  EXPECT_EQ(text(standIn->getLocalAppDataFolder()),
-            text(folderURI(L"C:\\From Registry\\Roaming")));
+  EXPECT_EQ(text(standIn->getLocalAppDataFolder()), text(folderURI(L"C:\\From Registry\\Roaming")));
 
   // Folders that the shell knows come from the shell, whatever the registry says.
   FolderCalls known;
@@ -326,7 +325,7 @@ TEST_F(CSystemFoldersTest, WithoutTheRegistryOnlyOldWindowsTakesTheFirstFixedDri
                             CSIDL_DESKTOPDIRECTORY};
   // A and B are never asked; C is a CD drive, D a share, E the first fixed drive.
   unknown.drives = 0x3F;
-  unknown.driveTypes = {{'A', DRIVE_FIXED}, {'B', DRIVE_FIXED}, {'C', DRIVE_CDROM},
+  unknown.driveTypes = {{'A', DRIVE_FIXED},  {'B', DRIVE_FIXED}, {'C', DRIVE_CDROM},
                         {'D', DRIVE_REMOTE}, {'E', DRIVE_FIXED}, {'F', DRIVE_FIXED}};
   P<CStandInFolderSystem> standIn = standInSystem(unknown);
   ShellFoldersValues values;

@@ -43,8 +43,7 @@ void dropQueuedMessages() {
 class LoopWatchdog {
 public:
   LoopWatchdog(ISystem* system, DWORD milliseconds)
-      : watched(GetCurrentThreadId()),
-        watcher([this, system, milliseconds] {
+      : watched(GetCurrentThreadId()), watcher([this, system, milliseconds] {
           std::unique_lock<std::mutex> locked(mutex);
           if (wake.wait_for(locked, std::chrono::milliseconds(milliseconds),
                             [this] { return done; }))
@@ -164,8 +163,7 @@ public:
 };
 
 // Links a node whose callback runs `body` into the system's idle callbacks.
-void addIdleCallback(ISystem& system, void (*body)(void*), void* argument,
-                     IBase* keep = nullptr) {
+void addIdleCallback(ISystem& system, void (*body)(void*), void* argument, IBase* keep = nullptr) {
   auto* node = new ISystem::IdleCallbackNode();
   node->callback.object = PFrail<IBase>(keep, true);
   if (keep) keep->addRef();
@@ -514,13 +512,15 @@ TEST_F(CSystemMessageLoopTest, AnExceptionLeavesTheLockFreeAndTheQueueWhole) {
        true},
       {"idle callback",
        [](CSystem& system) {
-         addIdleCallback(system, [](void*) { failOnPurpose(); }, nullptr);
+         addIdleCallback(
+             system, [](void*) { failOnPurpose(); }, nullptr);
          system.postAction(makeAction([] {}).get());
        },
        false},
       {"work-loop listener",
        [](CSystem& system) {
-         system.addWorkLoopListenerRetained(makeListener([](CListener*) { failOnPurpose(); }).get());
+         system.addWorkLoopListenerRetained(
+             makeListener([](CListener*) { failOnPurpose(); }).get());
        },
        true},
   };

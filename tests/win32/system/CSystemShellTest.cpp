@@ -42,7 +42,6 @@ P<IURI> uriOf(const std::wstring& path) {
   return getPathes()->nativePathToURI(stringOf(path));
 }
 
-
 // A list of COM task memory (the shell's allocator), freed with its holder.
 struct TaskMemoryFree {
   void operator()(void* memory) const { CoTaskMemFree(memory); }
@@ -162,8 +161,8 @@ public:
 
 // What the stand-ins were asked, and what they answer.
 struct ShellCalls {
-  std::vector<std::wstring> opened;  // verb, file and the show command of each call
-  bool openedWithMore = false;       // a window, parameters or a folder were given
+  std::vector<std::wstring> opened;        // verb, file and the show command of each call
+  bool openedWithMore = false;             // a window, parameters or a folder were given
   std::vector<std::wstring> associations;  // flags, kind, path, verb and units of each
   HRESULT associationAnswer = S_OK;
   std::wstring program;
@@ -174,10 +173,10 @@ struct ShellCalls {
   std::vector<BYTE> recycleBinItem;  // the bin's own item under its parent
 } calls;
 
-HINSTANCE WINAPI standInShellExecute(HWND window, LPCWSTR verb, LPCWSTR file,
-                                     LPCWSTR parameters, LPCWSTR directory, INT show) {
-  calls.opened.push_back(std::wstring(verb ? verb : L"(null)") + L" " +
-                         (file ? file : L"(null)") + L" " + std::to_wstring(show));
+HINSTANCE WINAPI standInShellExecute(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                     LPCWSTR directory, INT show) {
+  calls.opened.push_back(std::wstring(verb ? verb : L"(null)") + L" " + (file ? file : L"(null)") +
+                         L" " + std::to_wstring(show));
   calls.openedWithMore = calls.openedWithMore || window || parameters || directory;
   return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
 }
@@ -185,8 +184,8 @@ HINSTANCE WINAPI standInShellExecute(HWND window, LPCWSTR verb, LPCWSTR file,
 HRESULT WINAPI standInAssocQueryString(ASSOCF flags, ASSOCSTR kind, LPCWSTR path, LPCWSTR verb,
                                        LPWSTR out, DWORD* units) {
   calls.associations.push_back(std::to_wstring(flags) + L" " + std::to_wstring(kind) + L" " +
-                               (path ? path : L"(null)") + L" " + (verb ? verb : L"(null)") +
-                               L" " + std::to_wstring(*units));
+                               (path ? path : L"(null)") + L" " + (verb ? verb : L"(null)") + L" " +
+                               std::to_wstring(*units));
   if (FAILED(calls.associationAnswer)) return calls.associationAnswer;
   calls.program.copy(out, calls.program.size());
   *units = static_cast<DWORD>(calls.program.size() + 1);
@@ -211,9 +210,9 @@ HRESULT WINAPI standInDescription(IShellFolder* /*folder*/, PCUITEMID_CHILD chil
   const bool bin = ILGetSize(child) == calls.recycleBinItem.size() &&
                    std::equal(calls.recycleBinItem.begin(), calls.recycleBinItem.end(), bytes);
   description->dwDescriptionId = bin ? SHDID_ROOT_REGITEM : SHDID_FS_DIRECTORY;
-  description->clsid = bin ? CLSID{0x645FF040, 0x5081, 0x101B,
-                                   {0x9F, 0x08, 0x00, 0xAA, 0x00, 0x2F, 0x95, 0x4E}}
-                           : CLSID{};
+  description->clsid =
+      bin ? CLSID{0x645FF040, 0x5081, 0x101B, {0x9F, 0x08, 0x00, 0xAA, 0x00, 0x2F, 0x95, 0x4E}}
+          : CLSID{};
   return S_OK;
 }
 
@@ -249,9 +248,8 @@ TEST_F(CSystemShellTest, ShellOpenHandsPathsAndLinksToTheShell) {
   for (const auto& c : cases) {
     calls.opened.clear();
     standIn->shellOpen(*c.uri);
-    EXPECT_EQ(calls.opened,
-              std::vector<std::wstring>{L"open " + c.handedOver + L" " +
-                                        std::to_wstring(SW_SHOWNORMAL)})
+    EXPECT_EQ(calls.opened, std::vector<std::wstring>{L"open " + c.handedOver + L" " +
+                                                      std::to_wstring(SW_SHOWNORMAL)})
         << text(*c.uri);
   }
   EXPECT_FALSE(calls.openedWithMore);
@@ -403,9 +401,8 @@ TEST_F(CSystemShellTest, BindingGivesTheFolderThatTheListNames) {
   ASSERT_TRUE(folderOfSub);
   ASSERT_TRUE(writeFile(subfolder + L"\\inner.txt", "x"));
   ITEMIDLIST* inner = nullptr;
-  ASSERT_TRUE(SUCCEEDED(folderOfSub->ParseDisplayName(nullptr, nullptr,
-                                                      const_cast<wchar_t*>(L"inner.txt"),
-                                                      nullptr, &inner, nullptr)));
+  ASSERT_TRUE(SUCCEEDED(folderOfSub->ParseDisplayName(
+      nullptr, nullptr, const_cast<wchar_t*>(L"inner.txt"), nullptr, &inner, nullptr)));
   List innerHeld(inner);
   EXPECT_EQ(parsingName(folderOfSub.get(), inner), subfolder + L"\\inner.txt");
 
@@ -493,8 +490,8 @@ bool shellSaysRecycleBin(const std::wstring& path) {
   if (!list) return false;
   IShellFolder* parent = nullptr;
   LPCITEMIDLIST child = nullptr;
-  if (FAILED(SHBindToParent(list.get(), IID_IShellFolder, reinterpret_cast<void**>(&parent),
-                            &child)))
+  if (FAILED(
+          SHBindToParent(list.get(), IID_IShellFolder, reinterpret_cast<void**>(&parent), &child)))
     return false;
   Ref<IShellFolder> held(parent);
   SHDESCRIPTIONID description = {};

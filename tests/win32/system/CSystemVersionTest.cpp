@@ -85,7 +85,8 @@ TEST(CSystemVersionTest, ThePlatformTestsFollowTheVersion) {
   EXPECT_EQ(system->isWin98OrNT5(), atLeast(5, 0));
   EXPECT_EQ(system->isWinMeOrNT5(), atLeast(5, 0));
   EXPECT_EQ(system->isNT5OrLater(), atLeast(5, 0));
-  EXPECT_EQ(system->isNT5MinorAtLeast1(), nt && info.dwMajorVersion == 5 && info.dwMinorVersion >= 1);
+  EXPECT_EQ(system->isNT5MinorAtLeast1(),
+            nt && info.dwMajorVersion == 5 && info.dwMinorVersion >= 1);
   EXPECT_EQ(system->isNT51OrLater(), atLeast(5, 1));
   EXPECT_EQ(system->isNT6OrLater(), atLeast(6, 0));
   EXPECT_EQ(system->isNT61OrLater(), atLeast(6, 1));

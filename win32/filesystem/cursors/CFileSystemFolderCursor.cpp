@@ -167,8 +167,8 @@ int CFileSystemFolderCursor::getAttributes() {
 }
 
 void CFileSystemFolderCursor::setAttributes(int flags) {
-  record.dwFileAttributes = CFileSystemFileObject::writeAttributes(
-      uriToNativePathViaSystem(*getURI(), false), flags);
+  record.dwFileAttributes =
+      CFileSystemFileObject::writeAttributes(uriToNativePathViaSystem(*getURI(), false), flags);
 }
 
 P<IURI> CFileSystemFolderCursor::getURI() {

@@ -65,8 +65,8 @@ private:
 
 // The string names in the order of the members they fill.
 constexpr const wchar_t* kStringNames[] = {
-    L"CompanyName",     L"LegalCopyright", L"LegalTrademarks", L"OriginalFilename",
-    L"ProductName",     L"ProductVersion", L"FileDescription", L"InternalName",
+    L"CompanyName", L"LegalCopyright", L"LegalTrademarks", L"OriginalFilename",
+    L"ProductName", L"ProductVersion", L"FileDescription", L"InternalName",
 };
 
 }  // namespace
@@ -95,12 +95,12 @@ void CFileInformation::readVersionResource(const IURI& uri) {
   std::memcpy(&language, translation, sizeof language);
   std::memcpy(&codePage, translation + sizeof language, sizeof codePage);
 
-  String* members[] = {&companyName, &legalCopyright,  &legalTrademarks, &originalFilename,
+  String* members[] = {&companyName, &legalCopyright, &legalTrademarks, &originalFilename,
                        &productName, &productVersion, &fileDescription, &internalName};
   for (size_t i = 0; i < sizeof members / sizeof members[0]; ++i) {
     wchar_t subBlock[80];
-    std::swprintf(subBlock, sizeof subBlock / sizeof subBlock[0], L"\\StringFileInfo\\%04x%04x\\%ls",
-                  language, codePage, kStringNames[i]);
+    std::swprintf(subBlock, sizeof subBlock / sizeof subBlock[0],
+                  L"\\StringFileInfo\\%04x%04x\\%ls", language, codePage, kStringNames[i]);
     *members[i] = block.queryString(subBlock);
   }
 }

@@ -69,8 +69,8 @@ void CFileSystemFileObject::readDriveRoot(const String& path, const IURI& uri) {
   // what it cannot tell stays unknown rather than 4 GB or 1601.
   sizeKnown = false;
   const CKernelHandle device(CreateFileW(CWideText(String("\\\\.\\") + drive).get(), 0,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                         OPEN_EXISTING, 0, nullptr));
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                         0, nullptr));
   if (!device) return;
   SetLastError(NO_ERROR);
   DWORD high = 0;
@@ -176,10 +176,10 @@ DWORD CFileSystemFileObject::writeAttributes(const String& path, int flags) {
 
 FILETIME CFileSystemFileObject::writeCreationTime(const String& path, int64_t time, bool folder) {
   // Windows opens a folder only with backup semantics.
-  const CKernelHandle item(CreateFileW(
-      CWideText(path).get(), FILE_WRITE_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL, nullptr));
+  const CKernelHandle item(
+      CreateFileW(CWideText(path).get(), FILE_WRITE_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!item) throwLastError(nullptr);
   FILETIME creation;
   timeToFileTime(time, creation);

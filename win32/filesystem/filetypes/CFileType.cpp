@@ -7,7 +7,11 @@
 namespace ovra::win32 {
 
 CFileType::CFileType()
-    : description(), perceivedType(0), extensions(createArray()), group(false), iconURI(),
+    : description(),
+      perceivedType(0),
+      extensions(createArray()),
+      group(false),
+      iconURI(),
       iconIndex(-1) {}
 
 CFileType::CFileType(SHFILEINFOW info) : CFileType() {

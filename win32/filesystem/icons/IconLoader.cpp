@@ -39,9 +39,8 @@ HICON loadModuleResource(const IURI& uri, int width, int height, UINT loadFlags)
   if (path->isNull()) return nullptr;
   const HMODULE module = loadedModule(uri.getAuthority());
   if (!module) return nullptr;
-  const String name = toWCharString(String(
-      withoutLeadingSlash(path)->replaceAll(static_cast<unsigned int>(L'*'),
-                                            static_cast<unsigned int>(L'#'))));
+  const String name = toWCharString(String(withoutLeadingSlash(path)->replaceAll(
+      static_cast<unsigned int>(L'*'), static_cast<unsigned int>(L'#'))));
   return static_cast<HICON>(LoadImageW(module, wide(name), IMAGE_ICON, width, height, loadFlags));
 }
 

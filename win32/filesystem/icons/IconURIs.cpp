@@ -27,8 +27,8 @@ P<IURI> makeIconFileURI(const String& path, int index) {
   // A local file's URI has an empty host: no authority then, as in "iconfile:/C:/a.ico#3".
   const String host = file->getHost();
   return P<IURI>::adopt(new CURI(String(L"iconfile"), file->getPath(),
-                                 host->isEmpty() ? absent() : host, absent(), absent(),
-                                 absent(), intToString(index)));
+                                 host->isEmpty() ? absent() : host, absent(), absent(), absent(),
+                                 intToString(index)));
 }
 
 P<IURI> makeIconHandleURI(HICON handle) {

@@ -15,9 +15,8 @@ namespace {
 
 constexpr int kHidden = 1;
 constexpr int kReadOnly = 2;
-constexpr SFGAOF kAttributesAskedFor = SFGAO_FILESYSTEM | SFGAO_FOLDER |
-                                       SFGAO_FILESYSANCESTOR | SFGAO_BROWSABLE | SFGAO_HIDDEN |
-                                       SFGAO_READONLY;
+constexpr SFGAOF kAttributesAskedFor = SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_FILESYSANCESTOR |
+                                       SFGAO_BROWSABLE | SFGAO_HIDDEN | SFGAO_READONLY;
 
 }  // namespace
 

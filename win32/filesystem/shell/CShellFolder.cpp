@@ -120,8 +120,8 @@ P<CItemIDList> CShellFolder::parseDisplayName(HWND owner, const String& text) {
     result = folder->ParseDisplayName(owner, nullptr, plain.data(), nullptr, &list, nullptr);
   }
   if (FAILED(result) || !list) {
-    throw CError(String("Error obtaining ITEMIDLIST from path or name:") + text + " result:" +
-                     intToString(static_cast<int>(result)),
+    throw CError(String("Error obtaining ITEMIDLIST from path or name:") + text +
+                     " result:" + intToString(static_cast<int>(result)),
                  String(String::Null()));
   }
   return P<CItemIDList>::adopt(new CItemIDList(list, false));
@@ -138,8 +138,7 @@ int CShellFolder::getIconIndex(const CItemIDList& item, bool open) {
   return index;
 }
 
-bool CShellFolder::getIconLocation(const CItemIDList& item, bool open, String& file,
-                                   int& index) {
+bool CShellFolder::getIconLocation(const CItemIDList& item, bool open, String& file, int& index) {
   file = String(String::Null());
   index = -1;
   LPCITEMIDLIST items[] = {childOf(item)};
@@ -164,8 +163,8 @@ bool CShellFolder::getIconLocation(const CItemIDList& item, bool open, String& f
 P<IURI> CShellFolder::getIconURIOfIdList(const CItemIDList& absoluteList, bool open) {
   for (UINT flags : kIconAttempts) {
     SHFILEINFOW info = {};
-    if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(absoluteList.getList()), 0, &info,
-                        sizeof info, flags | (open ? SHGFI_OPENICON : 0))) {
+    if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(absoluteList.getList()), 0, &info, sizeof info,
+                        flags | (open ? SHGFI_OPENICON : 0))) {
       continue;
     }
     if (info.hIcon) return makeIconHandleURI(info.hIcon);

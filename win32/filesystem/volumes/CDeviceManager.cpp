@@ -158,8 +158,8 @@ String CDeviceManager::getDeviceRegistryProperty(const SP_DEVINFO_DATA& device, 
   return text;
 }
 
-bool CDeviceManager::getDeviceInterfacePath(SP_DEVICE_INTERFACE_DATA& deviceInterface,
-                                            String& path, SP_DEVINFO_DATA& device) {
+bool CDeviceManager::getDeviceInterfacePath(SP_DEVICE_INTERFACE_DATA& deviceInterface, String& path,
+                                            SP_DEVINFO_DATA& device) {
   path = String(String::Null());
   device = emptyDevice();
   DWORD needed = 0;

@@ -37,10 +37,16 @@ CDisplayInformation::CDisplayInformation(DISPLAY_DEVICEW device) : settings(crea
 
 CDisplayInformation::~CDisplayInformation() {}
 
-String CDisplayInformation::getDeviceName() const { return name; }
+String CDisplayInformation::getDeviceName() const {
+  return name;
+}
 
-P<IDisplaySetting> CDisplayInformation::getCurrentSetting() const { return currentSetting; }
+P<IDisplaySetting> CDisplayInformation::getCurrentSetting() const {
+  return currentSetting;
+}
 
-P<IArray> CDisplayInformation::getSettings() const { return settings; }
+P<IArray> CDisplayInformation::getSettings() const {
+  return settings;
+}
 
 }  // namespace ovra::win32

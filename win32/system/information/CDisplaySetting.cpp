@@ -11,12 +11,26 @@ CDisplaySetting::CDisplaySetting(DEVMODEW mode)
       positionY(mode.dmPosition.y),
       logPixels(mode.dmLogPixels) {}
 
-int32_t CDisplaySetting::getWidth() const { return width; }
-int32_t CDisplaySetting::getHeight() const { return height; }
-int32_t CDisplaySetting::getFrequency() const { return frequency; }
-int32_t CDisplaySetting::getBitsPerPixel() const { return bitsPerPixel; }
-int32_t CDisplaySetting::getPositionX() const { return positionX; }
-int32_t CDisplaySetting::getPositionY() const { return positionY; }
-int32_t CDisplaySetting::getLogPixels() const { return logPixels; }
+int32_t CDisplaySetting::getWidth() const {
+  return width;
+}
+int32_t CDisplaySetting::getHeight() const {
+  return height;
+}
+int32_t CDisplaySetting::getFrequency() const {
+  return frequency;
+}
+int32_t CDisplaySetting::getBitsPerPixel() const {
+  return bitsPerPixel;
+}
+int32_t CDisplaySetting::getPositionX() const {
+  return positionX;
+}
+int32_t CDisplaySetting::getPositionY() const {
+  return positionY;
+}
+int32_t CDisplaySetting::getLogPixels() const {
+  return logPixels;
+}
 
 }  // namespace ovra::win32

@@ -14,9 +14,9 @@ constexpr int kSeparatedLength = 17;
 constexpr int kPlainLength = 12;
 
 [[noreturn]] void throwMalformed(const String& text) {
-  throw CException(CStringFormat(String("Could not parse mac address '%s'")).pushString(text)
-                       .getString(),
-                   String(String::Null()));
+  throw CException(
+      CStringFormat(String("Could not parse mac address '%s'")).pushString(text).getString(),
+      String(String::Null()));
 }
 
 // The value of a hexadecimal digit, -1 for any other character.
@@ -38,9 +38,13 @@ int byteAt(const IString& text, int index) {
 
 CMacAddress::CMacAddress() : address() {}
 
-CMacAddress::CMacAddress(const uint8_t* bytes) { std::memcpy(address, bytes, kByteCount); }
+CMacAddress::CMacAddress(const uint8_t* bytes) {
+  std::memcpy(address, bytes, kByteCount);
+}
 
-CMacAddress::CMacAddress(const String& text) : address() { parse(text); }
+CMacAddress::CMacAddress(const String& text) : address() {
+  parse(text);
+}
 
 String& CMacAddress::toString(String& out) const {
   CStringFormat format(String("%.2X-%.2X-%.2X-%.2X-%.2X-%.2X"));

@@ -23,8 +23,7 @@ namespace ovra::win32 {
 //
 //   for (IP_ADAPTER_ADDRESSES* entry = list; entry; entry = entry->Next)
 //     adapters->add(P<IBase>::adopt(new CNetworkAdapterInformation(entry)));
-class CNetworkAdapterInformation : public CObject,
-                                   public virtual IWin32NetworkAdapterInformation {
+class CNetworkAdapterInformation : public CObject, public virtual IWin32NetworkAdapterInformation {
 public:
   // The class key of the network adapters' drivers, as a value-store URI.
   static const wchar_t* const kAdapterClassURI;

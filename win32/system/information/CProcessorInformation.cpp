@@ -82,19 +82,47 @@ CProcessorInformation::CpuidResult CProcessorInformation::executeCpuid(uint32_t 
   return result;
 }
 
-String CProcessorInformation::getVendor() const { return vendor; }
-String CProcessorInformation::getName() const { return name; }
-int32_t CProcessorInformation::getStepping() const { return stepping; }
-int32_t CProcessorInformation::getModel() const { return model; }
-int32_t CProcessorInformation::getFamily() const { return family; }
-int32_t CProcessorInformation::getProcessorType() const { return processorType; }
-int32_t CProcessorInformation::getExtendedModel() const { return extendedModel; }
-int32_t CProcessorInformation::getExtendedFamily() const { return extendedFamily; }
-int32_t CProcessorInformation::getBrandIndex() const { return brandIndex; }
-int32_t CProcessorInformation::getCacheLineSize() const { return cacheLineSize; }
-int32_t CProcessorInformation::getL2CacheAssociativity() const { return l2CacheAssociativity; }
-int32_t CProcessorInformation::getL2CacheSize() const { return l2CacheSize; }
-int32_t CProcessorInformation::getProcessorCount() const { return processorCount; }
-int32_t CProcessorInformation::getCoresPerPackage() const { return coresPerPackage; }
+String CProcessorInformation::getVendor() const {
+  return vendor;
+}
+String CProcessorInformation::getName() const {
+  return name;
+}
+int32_t CProcessorInformation::getStepping() const {
+  return stepping;
+}
+int32_t CProcessorInformation::getModel() const {
+  return model;
+}
+int32_t CProcessorInformation::getFamily() const {
+  return family;
+}
+int32_t CProcessorInformation::getProcessorType() const {
+  return processorType;
+}
+int32_t CProcessorInformation::getExtendedModel() const {
+  return extendedModel;
+}
+int32_t CProcessorInformation::getExtendedFamily() const {
+  return extendedFamily;
+}
+int32_t CProcessorInformation::getBrandIndex() const {
+  return brandIndex;
+}
+int32_t CProcessorInformation::getCacheLineSize() const {
+  return cacheLineSize;
+}
+int32_t CProcessorInformation::getL2CacheAssociativity() const {
+  return l2CacheAssociativity;
+}
+int32_t CProcessorInformation::getL2CacheSize() const {
+  return l2CacheSize;
+}
+int32_t CProcessorInformation::getProcessorCount() const {
+  return processorCount;
+}
+int32_t CProcessorInformation::getCoresPerPackage() const {
+  return coresPerPackage;
+}
 
 }  // namespace ovra::win32

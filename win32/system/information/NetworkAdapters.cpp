@@ -18,10 +18,9 @@ constexpr int kTries = 4;
 constexpr IFTYPE kEthernet = 6;
 constexpr IFTYPE kWireless = 71;
 
-ULONG WINAPI askWindows(ULONG family, ULONG flags, PVOID reserved, PVOID adapters,
-                        PULONG size) {
-  return GetAdaptersAddresses(family, flags, reserved,
-                              static_cast<IP_ADAPTER_ADDRESSES*>(adapters), size);
+ULONG WINAPI askWindows(ULONG family, ULONG flags, PVOID reserved, PVOID adapters, PULONG size) {
+  return GetAdaptersAddresses(family, flags, reserved, static_cast<IP_ADAPTER_ADDRESSES*>(adapters),
+                              size);
 }
 
 struct FreeBuffer {

@@ -207,8 +207,7 @@ bool CService::stopDependentServices() {
     return false;
   }
   HANDLE heap = GetProcessHeap();
-  auto* dependents =
-      static_cast<ENUM_SERVICE_STATUSW*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, needed));
+  auto* dependents = static_cast<ENUM_SERVICE_STATUSW*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, needed));
   if (!dependents) return false;
   bool stopped = functions.enumDependents(service, SERVICE_ACTIVE, dependents, needed, &needed,
                                           &count) != FALSE;

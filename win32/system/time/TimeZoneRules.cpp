@@ -80,8 +80,7 @@ int64_t localToUtcByRules(int64_t time, const TIME_ZONE_INFORMATION& zone) {
   if (zone.DaylightDate.wMonth != 0) {
     const SYSTEMTIME fields = timeToSystemTime(time);
     const bool daylight = isDaylightTime(compareWithTransition(fields, zone.DaylightDate),
-                                         compareWithTransition(fields, zone.StandardDate),
-                                         zone);
+                                         compareWithTransition(fields, zone.StandardDate), zone);
     bias += daylight ? zone.DaylightBias : zone.StandardBias;
   }
   return time + bias * kMicrosecondsPerMinute;

@@ -15,9 +15,9 @@ CMessageWindow::CMessageWindow(HWND parent) : window(nullptr) {
   window = CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 0, 0, parent, nullptr,
                            getModuleInstance(), nullptr);
   if (!window) {
-    throw CError(localize(String("ovra.gui.win32.CreateWindowError"),
-                          String("Error creating window.")),
-                 String(String::Null()));
+    throw CError(
+        localize(String("ovra.gui.win32.CreateWindowError"), String("Error creating window.")),
+        String(String::Null()));
   }
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

@@ -117,17 +117,13 @@ Delivered decodeAll(CFLACSource& source) {
 }
 
 class CFLACSourceTest : public ::testing::Test {
- protected:
-  std::wstring path(const wchar_t* name) const {
-    return folder.path() + L"\\" + name;
-  }
+protected:
+  std::wstring path(const wchar_t* name) const { return folder.path() + L"\\" + name; }
 
   P<ovra::IURI> uriOf(const std::wstring& file) const {
     return ovra::nativePathToURI(testsupport::stringOf(file));
   }
-  std::string textOf(const std::wstring& file) const {
-    return utf8(uriOf(file)->toASCIIString());
-  }
+  std::string textOf(const std::wstring& file) const { return utf8(uriOf(file)->toASCIIString()); }
 
   P<CFLACSource> sourceFor(const std::wstring& file, int32_t rate = 44100, int32_t channels = 2,
                            int32_t bytes = 2) {
@@ -438,10 +434,9 @@ TEST_F(CFLACSourceTest, AStreamCutBetweenFramesFailsAfterItsLastFrame) {
       source->getNextAudioChunk();
       ADD_FAILURE() << "no CTVXError";
     } catch (const common::CTVXError& error) {
-      EXPECT_EQ(utf8(error.getDescription()), "CFLACSource - stream ends after " +
-                                                  std::to_string(frame * 4096) + " of " +
-                                                  std::to_string(total) + " samples in " +
-                                                  textOf(file));
+      EXPECT_EQ(utf8(error.getDescription()),
+                "CFLACSource - stream ends after " + std::to_string(frame * 4096) + " of " +
+                    std::to_string(total) + " samples in " + textOf(file));
     }
     EXPECT_TRUE(source->isEOF());
     EXPECT_THROW(source->getNextAudioChunk(), common::CTVXEOFError);
@@ -577,20 +572,16 @@ TEST_F(CFLACSourceTest, SeekDecodesForwardAndDropsTheChunkThatReachesTheTime) {
 
 // A memory manager that fails from its n-th allocation on.
 class CFailingMemoryManager : public ovra::CObject, public virtual ovra::IMemoryManager {
- public:
+public:
   explicit CFailingMemoryManager(int32_t allowed) : allowed(allowed) {}
   P<ovra::IMemoryBlock> allocate(int32_t size) override {
     if (allowed-- <= 0) throw std::bad_alloc();
     return inner->allocate(size);
   }
-  void trim() override {
-    inner->trim();
-  }
-  uint32_t getCachedBytes() const override {
-    return inner->getCachedBytes();
-  }
+  void trim() override { inner->trim(); }
+  uint32_t getCachedBytes() const override { return inner->getCachedBytes(); }
 
- private:
+private:
   int32_t allowed;
   P<ovra::IMemoryManager> inner = ovra::CMemoryManager::create();
 };
@@ -611,23 +602,17 @@ TEST_F(CFLACSourceTest, AFailureInTheWriteCallbackIsRaisedAfterLibFLACReturns) {
 
 // A memory manager that fails one allocation, its n-th (counted from 0), and counts them.
 class COneFailureMemoryManager : public ovra::CObject, public virtual ovra::IMemoryManager {
- public:
+public:
   explicit COneFailureMemoryManager(int32_t failing) : failing(failing) {}
   P<ovra::IMemoryBlock> allocate(int32_t size) override {
     if (count++ == failing) throw std::bad_alloc();
     return inner->allocate(size);
   }
-  void trim() override {
-    inner->trim();
-  }
-  uint32_t getCachedBytes() const override {
-    return inner->getCachedBytes();
-  }
-  int32_t allocations() const {
-    return count;
-  }
+  void trim() override { inner->trim(); }
+  uint32_t getCachedBytes() const override { return inner->getCachedBytes(); }
+  int32_t allocations() const { return count; }
 
- private:
+private:
   int32_t failing;
   int32_t count = 0;
   P<ovra::IMemoryManager> inner = ovra::CMemoryManager::create();
@@ -673,29 +658,17 @@ TEST_F(CFLACSourceTest, AFrameWhoseConversionFailsWaitsForTheNextCall) {
 enum class Fault { kLibraryError, kForeignError, kNothingBeforeTheEnd };
 
 class CFaultyStream : public ovra::CObject, public virtual ovra::ISeekableInStream {
- public:
+public:
   CFaultyStream(std::vector<uint8_t> bytes, size_t limit, Fault fault)
       : bytes(std::move(bytes)), limit(limit), fault(fault) {}
 
-  int64_t getPosition() const override {
-    return static_cast<int64_t>(at);
-  }
-  int64_t getSize() const override {
-    return static_cast<int64_t>(bytes.size());
-  }
-  bool isClosed() const override {
-    return closed;
-  }
-  void close() override {
-    closed = true;
-  }
-  P<ovra::IURI> getURI() const override {
-    return nullptr;
-  }
+  int64_t getPosition() const override { return static_cast<int64_t>(at); }
+  int64_t getSize() const override { return static_cast<int64_t>(bytes.size()); }
+  bool isClosed() const override { return closed; }
+  void close() override { closed = true; }
+  P<ovra::IURI> getURI() const override { return nullptr; }
 
-  int32_t read(void* data, int32_t count) override {
-    return readLax(data, count);
-  }
+  int32_t read(void* data, int32_t count) override { return readLax(data, count); }
   int32_t readLax(void* data, int32_t count) override {
     if (at >= limit) {
       if (fault == Fault::kLibraryError) throw ovra::CError(String("disk on fire"), String());
@@ -707,38 +680,18 @@ class CFaultyStream : public ovra::CObject, public virtual ovra::ISeekableInStre
     at += n;
     return static_cast<int32_t>(n);
   }
-  int32_t readSome(void* data, int32_t count) override {
-    return readLax(data, count);
-  }
-  int32_t skip(int32_t) override {
-    throw std::logic_error("not used");
-  }
-  int32_t skipLax(int32_t) override {
-    throw std::logic_error("not used");
-  }
-  int32_t skipSome(int32_t) override {
-    throw std::logic_error("not used");
-  }
-  bool isEOF() const override {
-    return fault != Fault::kNothingBeforeTheEnd && at >= bytes.size();
-  }
-  P<ovra::IStreamMarker> createMarker() override {
-    throw std::logic_error("not used");
-  }
-  void resetToMarker(ovra::IStreamMarker*) override {
-    throw std::logic_error("not used");
-  }
-  void seekFromStart(int64_t) override {
-    throw std::logic_error("not used");
-  }
-  void seekFromEnd(int64_t) override {
-    throw std::logic_error("not used");
-  }
-  void seekFromCurrent(int64_t) override {
-    throw std::logic_error("not used");
-  }
+  int32_t readSome(void* data, int32_t count) override { return readLax(data, count); }
+  int32_t skip(int32_t) override { throw std::logic_error("not used"); }
+  int32_t skipLax(int32_t) override { throw std::logic_error("not used"); }
+  int32_t skipSome(int32_t) override { throw std::logic_error("not used"); }
+  bool isEOF() const override { return fault != Fault::kNothingBeforeTheEnd && at >= bytes.size(); }
+  P<ovra::IStreamMarker> createMarker() override { throw std::logic_error("not used"); }
+  void resetToMarker(ovra::IStreamMarker*) override { throw std::logic_error("not used"); }
+  void seekFromStart(int64_t) override { throw std::logic_error("not used"); }
+  void seekFromEnd(int64_t) override { throw std::logic_error("not used"); }
+  void seekFromCurrent(int64_t) override { throw std::logic_error("not used"); }
 
- private:
+private:
   std::vector<uint8_t> bytes;
   size_t limit;
   Fault fault;
@@ -749,15 +702,13 @@ class CFaultyStream : public ovra::CObject, public virtual ovra::ISeekableInStre
 // Serves "faulty:" URIs with one faulty stream; registered with the global stream manager
 // for the extent of a test.
 class CFaultyFactory : public ovra::CStreamFactory {
- public:
+public:
   explicit CFaultyFactory(P<CFaultyStream> stream) : stream(stream) {}
 
   P<ovra::ISeekableInStream> tryOpenSeekableInStream(const ovra::IURI& uri, int32_t) override {
     return uri.isScheme(String("faulty")) ? P<ovra::ISeekableInStream>(stream) : nullptr;
   }
-  P<ovra::IInStream> tryOpenInStream(const ovra::IURI&, int32_t) override {
-    return nullptr;
-  }
+  P<ovra::IInStream> tryOpenInStream(const ovra::IURI&, int32_t) override { return nullptr; }
   P<ovra::IResetableInStream> tryOpenResetableInStream(const ovra::IURI&, int32_t) override {
     return nullptr;
   }
@@ -784,12 +735,12 @@ class CFaultyFactory : public ovra::CStreamFactory {
     return nullptr;
   }
 
- private:
+private:
   P<CFaultyStream> stream;
 };
 
 class CFLACSourceReadFaultTest : public CFLACSourceTest {
- protected:
+protected:
   // A source over a file of ten frames whose reads fail once the frames before frame
   // `frame` are read (0: from the start).
   P<CFLACSource> faultySource(size_t frame, Fault fault) {

@@ -22,8 +22,8 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 using testsupport::writeFile;
 
 // What a cursor reports for one entry.
@@ -60,7 +60,8 @@ protected:
     const std::wstring& root = folder.path();
     ASSERT_TRUE(writeFile(root + L"\\a.txt", "abc"));
     ASSERT_TRUE(writeFile(root + L"\\b c%.flac", std::string(70000, 'x')));
-    ASSERT_TRUE(writeFile(root + L"\\secret.txt", "s", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(
+        writeFile(root + L"\\secret.txt", "s", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
     CreateDirectoryW((root + L"\\sub").c_str(), nullptr);
     ASSERT_TRUE(writeFile(root + L"\\sub\\inner.txt", "12345"));
     CreateDirectoryW((root + L"\\empty").c_str(), nullptr);
@@ -77,8 +78,8 @@ protected:
 TEST_F(CFileSystemFolderCursorTest, ListsEveryEntryWithKindSizeAndURI) {
   CFileSystemFolderCursor cursor(*folderURI(), String());
   const std::map<std::wstring, Entry> entries = walk(cursor);
-  ASSERT_EQ(names(entries), (std::set<std::wstring>{L"a.txt", L"b c%.flac", L"secret.txt",
-                                                     L"sub", L"empty"}));
+  ASSERT_EQ(names(entries),
+            (std::set<std::wstring>{L"a.txt", L"b c%.flac", L"secret.txt", L"sub", L"empty"}));
   EXPECT_EQ(entries.at(L"a.txt").kind, 0);
   EXPECT_EQ(entries.at(L"a.txt").size, 3);
   EXPECT_EQ(entries.at(L"a.txt").uri, base + L"a.txt");

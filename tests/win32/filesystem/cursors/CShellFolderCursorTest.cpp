@@ -21,8 +21,8 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 using testsupport::writeFile;
 
 // The URI text of each item, with its name and kind.
@@ -123,8 +123,7 @@ TEST_F(CShellFolderCursorTest, WalksTheDesktopAndFoldersWithoutPaths) {
 }
 
 TEST_F(CShellFolderCursorTest, RefusesOtherSchemes) {
-  EXPECT_THROW(CShellFolderCursor(CURI(String(L"http://host/folder/"))),
-               CURITypeNotSupportedError);
+  EXPECT_THROW(CShellFolderCursor(CURI(String(L"http://host/folder/"))), CURITypeNotSupportedError);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 P<IURI> uriOf(const std::wstring& path) {
   return nativePathToURI(String::copyOf(path.c_str()));
@@ -27,10 +27,10 @@ P<IURI> uriOf(const std::wstring& path) {
 
 // The eight strings in the order of the interface.
 std::vector<std::wstring> stringsOf(const IFileInformation& info) {
-  return {wide(info.getCompanyName()),      wide(info.getLegalCopyright()),
-          wide(info.getLegalTrademarks()),  wide(info.getOriginalFilename()),
-          wide(info.getProductName()),      wide(info.getProductVersion()),
-          wide(info.getFileDescription()),  wide(info.getInternalName())};
+  return {wide(info.getCompanyName()),     wide(info.getLegalCopyright()),
+          wide(info.getLegalTrademarks()), wide(info.getOriginalFilename()),
+          wide(info.getProductName()),     wide(info.getProductVersion()),
+          wide(info.getFileDescription()), wide(info.getInternalName())};
 }
 
 const std::vector<std::wstring> kNoStrings(8);
@@ -143,8 +143,12 @@ Node text(const std::wstring& name, const std::wstring& text, WORD units) {
 Node translation(WORD valueLength) {
   const WORD pairs[2] = {0x0409, 0x04b0};
   const BYTE* bytes = reinterpret_cast<const BYTE*>(pairs);
-  return Node{L"VarFileInfo", 1, {},
-              0, {Node{L"Translation", 0, std::vector<BYTE>(bytes, bytes + sizeof pairs), valueLength, {}}}};
+  return Node{
+      L"VarFileInfo",
+      1,
+      {},
+      0,
+      {Node{L"Translation", 0, std::vector<BYTE>(bytes, bytes + sizeof pairs), valueLength, {}}}};
 }
 
 Node strings(std::vector<Node> values) {
@@ -162,8 +166,8 @@ Node root(std::vector<Node> children, WORD fixedLength = sizeof(VS_FIXEDFILEINFO
 std::wstring probeWithResource(const testsupport::TempFolder& folder, const std::wstring& name,
                                std::vector<BYTE> resource) {
   const std::wstring path = folder.path() + L"\\" + name;
-  EXPECT_TRUE(CopyFileW(testsupport::besideTestProgram(L"version_probe.dll").c_str(),
-                        path.c_str(), TRUE));
+  EXPECT_TRUE(
+      CopyFileW(testsupport::besideTestProgram(L"version_probe.dll").c_str(), path.c_str(), TRUE));
   HANDLE update = BeginUpdateResourceW(path.c_str(), TRUE);
   EXPECT_NE(update, nullptr);
   EXPECT_TRUE(UpdateResourceW(update, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1),
@@ -178,7 +182,8 @@ std::wstring probeWithResource(const testsupport::TempFolder& folder, const std:
 // What lies outside the resource is never read; what is broken reads as absent.
 TEST(CFileInformationTest, ABrokenVersionResourceNeverReadsPastItsBytes) {
   testsupport::TempFolder folder;
-  std::vector<BYTE> tooLong = encode(root({translation(4), strings({text(L"CompanyName", L"Acme", 5)})}));
+  std::vector<BYTE> tooLong =
+      encode(root({translation(4), strings({text(L"CompanyName", L"Acme", 5)})}));
   tooLong[0] = 0xF0;
   tooLong[1] = 0xFF;
   struct Case {
@@ -190,8 +195,9 @@ TEST(CFileInformationTest, ABrokenVersionResourceNeverReadsPastItsBytes) {
   };
   const std::vector<Case> cases = {
       {L"good.dll",
-       encode(root({translation(4), strings({text(L"CompanyName", std::wstring(L"Acme\0", 5), 5),
-                                             text(L"ProductName", std::wstring(L"Probe\0", 6), 6)})})),
+       encode(
+           root({translation(4), strings({text(L"CompanyName", std::wstring(L"Acme\0", 5), 5),
+                                          text(L"ProductName", std::wstring(L"Probe\0", 6), 6)})})),
        L"Acme", L"Probe", true},
       // Read up to a terminator, the value would take in what follows the resource.
       {L"no terminator.dll",
@@ -204,10 +210,12 @@ TEST(CFileInformationTest, ABrokenVersionResourceNeverReadsPastItsBytes) {
        L"Acme", L"", true},
       {L"no strings.dll", encode(root({translation(4)})), L"", L"", true},
       {L"half translation.dll",
-       encode(root({translation(2), strings({text(L"CompanyName", std::wstring(L"Acme\0", 5), 5)})})),
+       encode(
+           root({translation(2), strings({text(L"CompanyName", std::wstring(L"Acme\0", 5), 5)})})),
        L"", L"", true},
       {L"short fixed info.dll",
-       encode(root({translation(4), strings({text(L"CompanyName", std::wstring(L"Acme\0", 5), 5)})}, 8)),
+       encode(root({translation(4), strings({text(L"CompanyName", std::wstring(L"Acme\0", 5), 5)})},
+                   8)),
        L"", L"", false},
       {L"too long.dll", tooLong, L"", L"", false},
   };

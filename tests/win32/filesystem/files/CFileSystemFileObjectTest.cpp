@@ -20,8 +20,8 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 P<IURI> uriOf(const std::wstring& path) {
   return nativePathToURI(String::copyOf(path.c_str()));
@@ -142,8 +142,8 @@ TEST_F(CFileSystemFileObjectTest, AWildcardNamesNoItem) {
 
 TEST_F(CFileSystemFileObjectTest, AttributesAreSetAndClearedKeepingTheOthers) {
   const std::wstring path = makeFile(L"flags.txt", 1);
-  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                                                   FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(
+      path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
   CFileSystemFileObject file(*uriOf(path));
   EXPECT_EQ(file.getAttributes(), 3);
   file.setAttributes(0);
@@ -199,7 +199,8 @@ TEST_F(CFileSystemFileObjectTest, ASetterThatWindowsRefusesKeepsTheOldValue) {
 // cannot tell a size or times: they are unknown (-1), not 4 GB and not 1601.
 TEST_F(CFileSystemFileObjectTest, ADriveRootIsNamedAfterItsVolume) {
   wchar_t label[MAX_PATH + 1] = {};
-  ASSERT_TRUE(GetVolumeInformationW(L"C:\\", label, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0));
+  ASSERT_TRUE(
+      GetVolumeInformationW(L"C:\\", label, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0));
   const std::wstring expected = label[0] ? std::wstring(label) + L" (C:)" : L"C:";
 
   CFileSystemFileObject root(CURI(String(L"file:///C:/")));

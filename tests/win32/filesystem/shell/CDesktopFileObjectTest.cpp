@@ -13,8 +13,8 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 TEST(CDesktopFileObjectTest, TheDesktopIsTheShellsRootFolder) {
   LPITEMIDLIST list = nullptr;

@@ -18,8 +18,8 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 // The shell's object of a special folder's last item, in the folder above it.
 P<CShellFileObject> specialFolderObject(int csidl) {
@@ -94,11 +94,13 @@ TEST_F(CShellFileObjectTest, AnItemWithAPathTakesAttributesAndACreationTime) {
   P<CShellFileObject> file = objectOf(L"a b #%.txt");
   file->setAttributes(3);
   EXPECT_EQ(file->getAttributes(), 3);
-  EXPECT_EQ(GetFileAttributesW(filePath.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
-            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(
+      GetFileAttributesW(filePath.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+      static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(objectOf(L"a b #%.txt")->getAttributes(), 3) << "the shell sees it too";
   file->setAttributes(0);
-  EXPECT_EQ(GetFileAttributesW(filePath.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u);
+  EXPECT_EQ(
+      GetFileAttributesW(filePath.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u);
 
   const int64_t time = file->getLastWriteTime() - 1000001;
   file->setCreationTime(time);

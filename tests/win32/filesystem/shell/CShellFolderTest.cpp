@@ -21,8 +21,8 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 std::wstring lower(std::wstring text) {
   std::transform(text.begin(), text.end(), text.begin(), ::towlower);
@@ -55,15 +55,17 @@ class CShellFolderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     for (const std::wstring& name : {std::wstring(L"a b #%.txt"), std::wstring(L"\u00fcni.txt"),
-                                      std::wstring(L"hidden.txt"), std::wstring(L"odd.zzqq")}) {
+                                     std::wstring(L"hidden.txt"), std::wstring(L"odd.zzqq")}) {
       HANDLE file = CreateFileW((folder.path() + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_NEW, 0, nullptr);
       ASSERT_NE(file, INVALID_HANDLE_VALUE);
       CloseHandle(file);
     }
-    ASSERT_TRUE(SetFileAttributesW((folder.path() + L"\\hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(
+        SetFileAttributesW((folder.path() + L"\\hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(CreateDirectoryW((folder.path() + L"\\sub dir").c_str(), nullptr));
-    shellFolder = P<CShellFolder>::adopt(new CShellFolder(*pathToIdList(String::copyOf(folder.path().c_str()))));
+    shellFolder = P<CShellFolder>::adopt(
+        new CShellFolder(*pathToIdList(String::copyOf(folder.path().c_str()))));
   }
 
   testsupport::TempFolder folder;
@@ -77,10 +79,12 @@ TEST_F(CShellFolderTest, TheNullAndTheEmptyListAreTheDesktop) {
   CItemIDList empty;
   empty.assign(reinterpret_cast<LPCITEMIDLIST>(&terminator));
   ASSERT_TRUE(empty.isEmpty());
-  for (const CItemIDList* list : {static_cast<const CItemIDList*>(nullptr), static_cast<const CItemIDList*>(&empty)}) {
+  for (const CItemIDList* list :
+       {static_cast<const CItemIDList*>(nullptr), static_cast<const CItemIDList*>(&empty)}) {
     CShellFolder desktop(list ? *list : CItemIDList());
     EXPECT_EQ(desktop.getIdList().getList() == nullptr, list == nullptr);
-    const auto items = itemsOf(desktop, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN);
+    const auto items =
+        itemsOf(desktop, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN);
     EXPECT_EQ(items.count(shellDisplayName(*computer)), 1u) << "the computer folder is listed";
   }
 }
@@ -89,13 +93,15 @@ TEST_F(CShellFolderTest, AFolderListsItsItemsWithTheirNamesAndAttributes) {
   const SHCONTF all = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN;
   auto items = itemsOf(*shellFolder, all);
   ASSERT_EQ(items.size(), 5u);
-  const std::wstring names[] = {L"a b #%.txt", L"\u00fcni.txt", L"hidden.txt", L"odd.zzqq", L"sub dir"};
+  const std::wstring names[] = {L"a b #%.txt", L"\u00fcni.txt", L"hidden.txt", L"odd.zzqq",
+                                L"sub dir"};
   for (const std::wstring& name : names) {
     ASSERT_EQ(items.count(name), 1u) << name;
     const CItemIDList& item = *items[name];
     EXPECT_EQ(lower(wide(shellFolder->getDisplayNameOf(item, SHGDN_FORPARSING))),
               lower(folder.path() + L"\\" + name));
-    const SFGAOF attributes = shellFolder->getAttributesOf(item, SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_HIDDEN);
+    const SFGAOF attributes =
+        shellFolder->getAttributesOf(item, SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_HIDDEN);
     EXPECT_TRUE(attributes & SFGAO_FILESYSTEM) << name;
     EXPECT_EQ((attributes & SFGAO_FOLDER) != 0, name == L"sub dir") << name;
     EXPECT_EQ((attributes & SFGAO_HIDDEN) != 0, name == L"hidden.txt") << name;
@@ -107,7 +113,8 @@ TEST_F(CShellFolderTest, AFolderListsItsItemsWithTheirNamesAndAttributes) {
 TEST_F(CShellFolderTest, TypeNamesAreTheShells) {
   P<CItemIDList> text = shellFolder->parseDisplayName(nullptr, String(L"a b #%.txt"));
   P<CItemIDList> odd = shellFolder->parseDisplayName(nullptr, String(L"odd.zzqq"));
-  for (const auto& [item, name] : {std::make_pair(text, L"a b #%.txt"), std::make_pair(odd, L"odd.zzqq")}) {
+  for (const auto& [item, name] :
+       {std::make_pair(text, L"a b #%.txt"), std::make_pair(odd, L"odd.zzqq")}) {
     SHFILEINFOW info = {};
     ASSERT_NE(SHGetFileInfoW((folder.path() + L"\\" + name).c_str(), 0, &info, sizeof info,
                              SHGFI_TYPENAME),
@@ -142,7 +149,8 @@ TEST_F(CShellFolderTest, AFailedParseQuotesTheTextAndTheResult) {
     ASSERT_EQ(SHGetDesktopFolder(&shell), S_OK);
     LPITEMIDLIST list = nullptr;
     std::wstring plain = missing;
-    const HRESULT expected = shell->ParseDisplayName(nullptr, nullptr, plain.data(), nullptr, &list, nullptr);
+    const HRESULT expected =
+        shell->ParseDisplayName(nullptr, nullptr, plain.data(), nullptr, &list, nullptr);
     shell->Release();
     ASSERT_LT(expected, 0);
     try {
@@ -199,7 +207,8 @@ TEST_F(CShellFolderTest, TheFolderNamesIconsOfItsItems) {
   shell->Release();
   ASSERT_NE(folderInterface, nullptr);
   IShellIcon* icons = nullptr;
-  const bool hasShellIcon = SUCCEEDED(folderInterface->QueryInterface(IID_IShellIcon, reinterpret_cast<void**>(&icons)));
+  const bool hasShellIcon =
+      SUCCEEDED(folderInterface->QueryInterface(IID_IShellIcon, reinterpret_cast<void**>(&icons)));
   if (icons) icons->Release();
   folderInterface->Release();
   if (!hasShellIcon) {

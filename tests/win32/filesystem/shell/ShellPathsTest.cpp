@@ -19,8 +19,8 @@
 namespace ovra::win32 {
 namespace {
 
-using testsupport::wide;
 using testsupport::textOf;
+using testsupport::wide;
 
 std::wstring desktopPath() {
   wchar_t path[MAX_PATH + 1] = {};

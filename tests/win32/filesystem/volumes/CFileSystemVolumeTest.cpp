@@ -51,7 +51,9 @@ std::vector<std::wstring> texts(const P<IEnum>& items) {
 class CFileSystemVolumeTest : public ::testing::Test {
 protected:
   // The shell parses the "shellid" URIs of some cases.
-  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  }
   void TearDown() override { CoUninitialize(); }
 };
 
@@ -80,8 +82,8 @@ TEST_F(CFileSystemVolumeTest, IdsAreTheVolumeNameOrTheRootWindowsGivesNoNameFor)
 TEST_F(CFileSystemVolumeTest, AsksWindowsForLabelAndSpace) {
   CFileSystemVolume volume(String(L"C:\\"));
   wchar_t label[MAX_PATH + 1] = {};
-  ASSERT_TRUE(GetVolumeInformationW(L"C:\\", label, MAX_PATH, nullptr, nullptr, nullptr,
-                                    nullptr, 0));
+  ASSERT_TRUE(
+      GetVolumeInformationW(L"C:\\", label, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0));
   EXPECT_EQ(wide(volume.getLabel()), label);
   EXPECT_GT(volume.getFreeSpace(), 0);
   EXPECT_GT(volume.getAvailableSpace(), 0);
@@ -98,7 +100,8 @@ TEST_F(CFileSystemVolumeTest, MountPointsAreFolderURIs) {
             std::vector<std::wstring>{L"file:///C:/"});
   // Without the volume's own list, the drive letters whose root is the stored name, in
   // exactly its spelling.
-  EXPECT_EQ(texts(CBareVolume(L"C:\\").getMountPoints()), std::vector<std::wstring>{L"file:///C:/"});
+  EXPECT_EQ(texts(CBareVolume(L"C:\\").getMountPoints()),
+            std::vector<std::wstring>{L"file:///C:/"});
   EXPECT_TRUE(texts(CBareVolume(L"c:\\").getMountPoints()).empty());
 }
 
@@ -107,7 +110,8 @@ TEST_F(CFileSystemVolumeTest, AnswersForTheDriveThatHoldsTheURI) {
   CFileSystemVolume volume(String(L"\\\\server\\share\\"));
   CVolumeManager volumes;
   // A drive letter in lower case is the same drive.
-  for (const wchar_t* text : {L"file:///C:/", L"file:///C:/windows/system32/", L"file:///c:/x.txt"}) {
+  for (const wchar_t* text :
+       {L"file:///C:/", L"file:///C:/windows/system32/", L"file:///c:/x.txt"}) {
     EXPECT_EQ(volume.getDriveType(uri(text)), static_cast<uint32_t>(DRIVE_FIXED)) << text;
     EXPECT_FALSE(volume.isCDROM(uri(text))) << text;
     EXPECT_FALSE(volume.isNetworkDrive(uri(text))) << text;

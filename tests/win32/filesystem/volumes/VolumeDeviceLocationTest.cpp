@@ -43,12 +43,21 @@ TEST_F(VolumeDeviceLocationTest, IsEmptyWhereTheTreeDoesNotTell) {
   };
   const Case cases[] = {
       {"a parent of another class",
-       [] { tree.properties[{3, SPDRP_CLASS}] = {REG_SZ, textBytes(L"Volume")}; }},
+       [] {
+         tree.properties[{3, SPDRP_CLASS}] = {REG_SZ, textBytes(L"Volume")};
+       }},
       {"a class that is no text",
-       [] { tree.properties[{3, SPDRP_CLASS}] = {REG_MULTI_SZ, textBytes(L"DiskDrive")}; }},
+       [] {
+         tree.properties[{3, SPDRP_CLASS}] = {REG_MULTI_SZ, textBytes(L"DiskDrive")};
+       }},
       {"a location of 3 characters",
-       [] { tree.properties[{2, SPDRP_LOCATION_INFORMATION}] = {REG_SZ, textBytes(L"USB")}; }},
-      {"no location", [] { tree.properties.erase({2, SPDRP_LOCATION_INFORMATION}); }},
+       [] {
+         tree.properties[{2, SPDRP_LOCATION_INFORMATION}] = {REG_SZ, textBytes(L"USB")};
+       }},
+      {"no location",
+       [] {
+         tree.properties.erase({2, SPDRP_LOCATION_INFORMATION});
+       }},
       {"a disk without parent", [] { tree.parents.erase(3); }},
       {"a volume without parent", [] { tree.parents.erase(4); }},
       {"no interface of the volume", [] { tree.interfaces.pop_back(); }},

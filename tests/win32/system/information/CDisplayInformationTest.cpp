@@ -36,14 +36,18 @@ void PrintTo(const Mode& m, std::ostream* out) {
 }
 
 Mode modeOf(const DEVMODEW& m) {
-  return {static_cast<long>(m.dmPelsWidth), static_cast<long>(m.dmPelsHeight),
-          static_cast<long>(m.dmDisplayFrequency), static_cast<long>(m.dmBitsPerPel),
-          m.dmPosition.x, m.dmPosition.y, m.dmLogPixels};
+  return {static_cast<long>(m.dmPelsWidth),
+          static_cast<long>(m.dmPelsHeight),
+          static_cast<long>(m.dmDisplayFrequency),
+          static_cast<long>(m.dmBitsPerPel),
+          m.dmPosition.x,
+          m.dmPosition.y,
+          m.dmLogPixels};
 }
 
 Mode modeOf(const IDisplaySetting& s) {
-  return {s.getWidth(), s.getHeight(), s.getFrequency(), s.getBitsPerPixel(), s.getPositionX(),
-          s.getPositionY(), s.getLogPixels()};
+  return {s.getWidth(),     s.getHeight(),    s.getFrequency(), s.getBitsPerPixel(),
+          s.getPositionX(), s.getPositionY(), s.getLogPixels()};
 }
 
 std::vector<DISPLAY_DEVICEW> desktopDevices() {

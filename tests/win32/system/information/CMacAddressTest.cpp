@@ -27,12 +27,9 @@ TEST(CMacAddressTest, ReadsTheThreeWrittenForms) {
     const wchar_t* printed;
   };
   const Case cases[] = {
-      {L"00-1a-2B-3c-4D-5e", L"00-1A-2B-3C-4D-5E"},
-      {L"00:1A:2B:3C:4D:5E", L"00-1A-2B-3C-4D-5E"},
-      {L"001A2B3C4D5E", L"00-1A-2B-3C-4D-5E"},
-      {L"001a2b3c4d5e", L"00-1A-2B-3C-4D-5E"},
-      {L"aF:09:Fa:90:ff:00", L"AF-09-FA-90-FF-00"},
-      {L"FFFFFFFFFFFF", L"FF-FF-FF-FF-FF-FF"},
+      {L"00-1a-2B-3c-4D-5e", L"00-1A-2B-3C-4D-5E"}, {L"00:1A:2B:3C:4D:5E", L"00-1A-2B-3C-4D-5E"},
+      {L"001A2B3C4D5E", L"00-1A-2B-3C-4D-5E"},      {L"001a2b3c4d5e", L"00-1A-2B-3C-4D-5E"},
+      {L"aF:09:Fa:90:ff:00", L"AF-09-FA-90-FF-00"}, {L"FFFFFFFFFFFF", L"FF-FF-FF-FF-FF-FF"},
       {L"00-00-00-00-00-00", L"00-00-00-00-00-00"},
   };
   for (const Case& c : cases) {
@@ -57,25 +54,26 @@ TEST(CMacAddressTest, MalformedTextRaisesTheBaseExceptionNamingTheText) {
   const std::wstring cases[] = {
       L"",
       L"0",
-      L"001A2B3C4D5",                // one digit short
-      L"001A2B3C4D5E0",              // one digit too many
-      L"00-1A-2B-3C-4D-5",           // 16 characters
-      L"00-1A-2B-3C-4D-5E-",         // 18 characters
+      L"001A2B3C4D5",         // one digit short
+      L"001A2B3C4D5E0",       // one digit too many
+      L"00-1A-2B-3C-4D-5",    // 16 characters
+      L"00-1A-2B-3C-4D-5E-",  // 18 characters
       L"00-1A-2B-3C-4D-5E-6F",
-      L"00-1A:2B:3C:4D:5E",          // separators mixed: "-" wins
+      L"00-1A:2B:3C:4D:5E",  // separators mixed: "-" wins
       L"00:1A-2B-3C-4D-5E",
-      L"0-1A-2B-3C-4D-5E0",          // a one-digit group
-      L"00--1A-2B-3C-4D5E",          // an empty group
+      L"0-1A-2B-3C-4D-5E0",  // a one-digit group
+      L"00--1A-2B-3C-4D5E",  // an empty group
       L"-----------------",
-      L"00 1A 2B 3C 4D 5E",          // no separator that counts
+      L"00 1A 2B 3C 4D 5E",  // no separator that counts
       L"00.1A.2B.3C.4D.5E",
-      L"GG-1A-2B-3C-4D-5E",          // not hexadecimal
+      L"GG-1A-2B-3C-4D-5E",  // not hexadecimal
       L"00-1A-2B-3C-4D-5g",
       L"0x1A2B3C4D5E",
       L" 01A2B3C4D5E",
       L"+01A2B3C4D5E",
-      L"\uFF10\uFF101A2B3C4D5E",     // full-width digits
-      L"\U0001D7D8" L"01A2B3C4D5E",  // a digit outside the BMP
+      L"\uFF10\uFF101A2B3C4D5E",  // full-width digits
+      L"\U0001D7D8"
+      L"01A2B3C4D5E",  // a digit outside the BMP
       L"%s%s%s%s%s%s%s%s%",
       L"00-1A-2B-3C-4D" + nul + L"5E",  // the groups after U+0000 never arrive
       L"00-1A-2B" + nul + L"3C-4D-5E",

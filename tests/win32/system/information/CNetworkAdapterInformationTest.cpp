@@ -111,8 +111,7 @@ TEST(CNetworkAdapterInformationTest, DhcpIsTheEntrysDhcpFlag) {
   for (DWORD flags : {0x0u, 0x4u, 0x180u, 0x184u}) {
     Entry entry("{5A1B2C3D-0000-4000-8000-000000000003}");
     entry.flags = flags;
-    EXPECT_EQ(CNetworkAdapterInformation(entry.get(), nullptr).isDhcpEnabled(),
-              (flags & 0x4) != 0)
+    EXPECT_EQ(CNetworkAdapterInformation(entry.get(), nullptr).isDhcpEnabled(), (flags & 0x4) != 0)
         << flags;
   }
 }
@@ -127,8 +126,8 @@ public:
   DriverEntries() {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kClassKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, &disposition),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kClassKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, &disposition),
               ERROR_SUCCESS);
     madeClassKey = disposition == REG_CREATED_NEW_KEY;
     if (key) RegCloseKey(key);
@@ -165,10 +164,10 @@ public:
   void addNumericBusType(const std::wstring& instanceId, DWORD busType) {
     add(instanceId + std::wstring(1, L'\0'), 0x84, std::nullopt);
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                            (std::wstring(kClassKey) + L"\\" + names.back()).c_str(), 0,
-                            KEY_SET_VALUE, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kClassKey) + L"\\" + names.back()).c_str(),
+                      0, KEY_SET_VALUE, &key),
+        ERROR_SUCCESS);
     RegSetValueExW(key, L"BusType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&busType),
                    sizeof(busType));
     RegCloseKey(key);
@@ -207,8 +206,7 @@ TEST(CNetworkAdapterInformationTest, TheDriverEntryTellsKindAndBus) {
        terminated(L"{5a1b2c3d-0000-4000-8000-0000000000a2}"), 0x1, terminated(L"5"), false, 5},
       // A missing "Characteristics" counts as -1, whose physical bit is set.
       {"{5A1B2C3D-0000-4000-8000-0000000000A3}",
-       terminated(L"{5A1B2C3D-0000-4000-8000-0000000000A3}"), std::nullopt, std::nullopt, true,
-       0},
+       terminated(L"{5A1B2C3D-0000-4000-8000-0000000000A3}"), std::nullopt, std::nullopt, true, 0},
       {"{5A1B2C3D-0000-4000-8000-0000000000A4}",
        terminated(L"{5A1B2C3D-0000-4000-8000-0000000000A4}"), 0x84, std::nullopt, true, 0},
       {"{5A1B2C3D-0000-4000-8000-0000000000A5}", std::nullopt, std::nullopt, std::nullopt, false,
@@ -219,8 +217,8 @@ TEST(CNetworkAdapterInformationTest, TheDriverEntryTellsKindAndBus) {
       {"{5A1B2C3D-0000-4000-8000-0000000000A7}",
        std::wstring(L"{5A1B2C3D-0000-4000-8000-0000000000A7}\0junk", 43), 0x84,
        std::wstring(L"7\0x", 3), true, 7},
-      {"{5A1B2C3D-0000-4000-8000-0000000000A8}", L"{5A1B2C3D-0000-4000-8000-0000000000A8}",
-       0x84, L"8", true, 8},
+      {"{5A1B2C3D-0000-4000-8000-0000000000A8}", L"{5A1B2C3D-0000-4000-8000-0000000000A8}", 0x84,
+       L"8", true, 8},
   };
   for (const Case& c : cases) {
     if (c.instanceId) drivers.add(c.instanceId, c.characteristics, c.busType);
@@ -294,9 +292,7 @@ public:
   int32_t getInt(const String& name, int32_t defaultValue, bool* /*found*/) override {
     return wide(name) == L"Characteristics" ? driver.characteristics : defaultValue;
   }
-  bool hasValue(const String& name) override {
-    return isDriver && wide(name) == L"BusType";
-  }
+  bool hasValue(const String& name) override { return isDriver && wide(name) == L"BusType"; }
 
   void setString(const String&, const String&) override { unexpected(); }
   void setInt(const String&, int32_t) override { unexpected(); }

@@ -77,8 +77,8 @@ TEST(CProcessorInformationTest, AgreesWithTheProcessorAndTheSystem) {
   const size_t familyAt = identifier.find(L"Family ");
   if (familyAt != std::wstring::npos) {
     int family = -1, model = -1, stepping = -1;
-    ASSERT_EQ(3, swscanf(identifier.c_str() + familyAt, L"Family %d Model %d Stepping %d",
-                         &family, &model, &stepping))
+    ASSERT_EQ(3, swscanf(identifier.c_str() + familyAt, L"Family %d Model %d Stepping %d", &family,
+                         &model, &stepping))
         << identifier;
     int shownFamily = cpu->getFamily();
     int shownModel = cpu->getModel();
@@ -145,12 +145,8 @@ CpuidResult askStandIn(uint32_t leaf, uint32_t subLeaf) {
       r.eax = standIn->signatureEax;
       r.ebx = standIn->signatureEbx;
       break;
-    case 4:
-      r.eax = standIn->cacheDescriptor(subLeaf);
-      break;
-    case 0x80000000:
-      r.eax = standIn->highestExtended;
-      break;
+    case 4: r.eax = standIn->cacheDescriptor(subLeaf); break;
+    case 0x80000000: r.eax = standIn->highestExtended; break;
     case 0x80000002:
     case 0x80000003:
     case 0x80000004: {
@@ -159,11 +155,8 @@ CpuidResult askStandIn(uint32_t leaf, uint32_t subLeaf) {
       r = {registers[0], registers[1], registers[2], registers[3]};
       break;
     }
-    case 0x80000006:
-      r.ecx = standIn->cacheEcx;
-      break;
-    default:
-      r.eax = r.ebx = r.ecx = r.edx = 0xA5A5A5A5;
+    case 0x80000006: r.ecx = standIn->cacheEcx; break;
+    default: r.eax = r.ebx = r.ecx = r.edx = 0xA5A5A5A5;
   }
   return r;
 }
@@ -220,10 +213,10 @@ TEST(CProcessorInformationTest, LeavesBeyondTheHighestOnesAreNotRead) {
   processor.highestBasic = 0;
   processor.highestExtended = 0x80000003;
   P<IProcessorInformation> cpu = describe(processor);
-  for (int32_t field : {cpu->getStepping(), cpu->getModel(), cpu->getFamily(),
-                        cpu->getProcessorType(), cpu->getExtendedModel(),
-                        cpu->getExtendedFamily(), cpu->getBrandIndex(), cpu->getCacheLineSize(),
-                        cpu->getL2CacheAssociativity(), cpu->getL2CacheSize()})
+  for (int32_t field :
+       {cpu->getStepping(), cpu->getModel(), cpu->getFamily(), cpu->getProcessorType(),
+        cpu->getExtendedModel(), cpu->getExtendedFamily(), cpu->getBrandIndex(),
+        cpu->getCacheLineSize(), cpu->getL2CacheAssociativity(), cpu->getL2CacheSize()})
     EXPECT_EQ(0, field);
   EXPECT_TRUE(cpu->getName()->isEmpty());
   EXPECT_FALSE(cpu->getName()->isNull());

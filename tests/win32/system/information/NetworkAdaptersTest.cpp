@@ -81,8 +81,8 @@ TEST(NetworkAdaptersTest, TheListIsWindowsEthernetAndWirelessAdapters) {
 // A query standing in for Windows: it answers as its script says and notes the buffer
 // sizes it was handed.
 struct Script {
-  int overflows = 0;        // calls that answer ERROR_BUFFER_OVERFLOW first
-  ULONG wantedSize = 0;     // the size those calls report
+  int overflows = 0;     // calls that answer ERROR_BUFFER_OVERFLOW first
+  ULONG wantedSize = 0;  // the size those calls report
   ULONG error = ERROR_SUCCESS;
   std::vector<IFTYPE> types;  // the adapters of a successful call, in order
   std::vector<ULONG> sizes;

@@ -102,8 +102,8 @@ TEST(WindowsDescriptionTest, AppendsTheEditionOfEveryProductTypeWithAName) {
   for (const Edition& edition : editions) {
     WindowsFacts f = facts(6, 1);
     f.productInfo = edition.type;
-    EXPECT_EQ(describe(f), std::wstring(L"Microsoft Windows 7 ") + edition.text +
-                               L" (build 1234), 32-bit")
+    EXPECT_EQ(describe(f),
+              std::wstring(L"Microsoft Windows 7 ") + edition.text + L" (build 1234), 32-bit")
         << edition.type;
   }
   // Windows 6.3 and later still get the edition, after no product name.
@@ -127,7 +127,8 @@ TEST(WindowsDescriptionTest, NamesServer2003AndItsEditions) {
       {facts(5, 2, kServer, VER_SUITE_STORAGE_SERVER),
        L"Microsoft Windows Storage Server 2003Standard Edition (build 1234)"},
       {facts(5, 2, kServer, VER_SUITE_WH_SERVER),
-       L"Microsoft Windows Home Server" L"Standard Edition (build 1234)"},
+       L"Microsoft Windows Home Server"
+       L"Standard Edition (build 1234)"},
       {facts(5, 2, kWorkstation, 0, kX64),
        L"Microsoft Windows XP Professional x64 Edition (build 1234)"},
       // A 5.2 workstation on another processor is named like the server, without edition.

@@ -89,8 +89,8 @@ TEST(CServiceTest, ADependentsWaitHintIsHeldToASaneRange) {
   const struct {
     uint32_t hint;
     uint32_t sleep;
-  } cases[] = {{0, 100}, {99, 100}, {2500, 2500}, {10000, 10000}, {3600000, 10000},
-               {0xFFFFFFFFu, 10000}};
+  } cases[] = {{0, 100},       {99, 100},        {2500, 2500},
+               {10000, 10000}, {3600000, 10000}, {0xFFFFFFFFu, 10000}};
   for (const auto& c : cases) EXPECT_EQ(CService::dependentSleepMs(c.hint), c.sleep) << c.hint;
 }
 
@@ -208,8 +208,8 @@ BOOL WINAPI standInControlService(SC_HANDLE handle, DWORD control, LPSERVICE_STA
   return TRUE;
 }
 
-BOOL WINAPI standInQueryStatus(SC_HANDLE handle, SC_STATUS_TYPE level, LPBYTE buffer,
-                               DWORD size, LPDWORD needed) {
+BOOL WINAPI standInQueryStatus(SC_HANDLE handle, SC_STATUS_TYPE level, LPBYTE buffer, DWORD size,
+                               LPDWORD needed) {
   EXPECT_EQ(level, SC_STATUS_PROCESS_INFO);
   StandInService* service = serviceOf(handle);
   if (!service) return failWith(ERROR_INVALID_HANDLE);
@@ -313,10 +313,10 @@ TEST(CServiceTest, StartingAPausedServiceStopsItFirst) {
   P<CStandInService> service = standInSvc({{L"Svc", paused}});
   testsupport::DebugOutputCapture capture;
   EXPECT_TRUE(service->Start()) << service->getLastError();
-  EXPECT_EQ(capture.lines(), (Lines{"CService::getState (Svc) -> Returned: 7\n",
-                                    "CService::getState (Svc) -> Returned: 7\n",
-                                    "CService::Stop (Svc) -> success\n",
-                                    "CService::Start (Svc) -> success\n"}));
+  EXPECT_EQ(capture.lines(),
+            (Lines{"CService::getState (Svc) -> Returned: 7\n",
+                   "CService::getState (Svc) -> Returned: 7\n", "CService::Stop (Svc) -> success\n",
+                   "CService::Start (Svc) -> success\n"}));
   EXPECT_EQ(controls(), (std::vector<std::wstring>{L"stop Svc", L"start Svc"}));
   EXPECT_EQ(scm.services[L"Svc"].state, static_cast<DWORD>(SERVICE_RUNNING));
   // Each pending state took one poll, of at least a second.
@@ -346,9 +346,8 @@ TEST(CServiceTest, PendingStatesAreWaitedThroughUpToTheLimit) {
     uint32_t limit;
     DWORD waitHint;
     std::vector<DWORD> sleeps;
-  } limits[] = {{10, 0, {1000, 1000}},
-                {5000, 40000, {4000, 4000}},
-                {30000, 0, std::vector<DWORD>(31, 1000)}};
+  } limits[] = {
+      {10, 0, {1000, 1000}}, {5000, 40000, {4000, 4000}}, {30000, 0, std::vector<DWORD>(31, 1000)}};
   for (const auto& c : limits) {
     P<CStandInService> service = standInSvc(
         {{L"Svc", pendingService(SERVICE_STOP_PENDING, SERVICE_STOPPED, -1, c.waitHint)}});
@@ -440,8 +439,8 @@ TEST(CServiceTest, EachFailureIsALineAndAnErrorCode) {
        true, ERROR_SERVICE_DISABLED, "CService::Start (Svc) -> can not start (1058)\n"},
       {"start never ends", stopped, [](StandInService& s) { s.queriesToSettle = -1; }, true,
        ERROR_SERVICE_REQUEST_TIMEOUT, "CService::Start (Svc) -> start wait timeout\n"},
-      {"stop refused", running, [](StandInService& s) { s.stopError = ERROR_ACCESS_DENIED; },
-       false, ERROR_ACCESS_DENIED, "CService::Stop (Svc) -> can not stop (5)\n"},
+      {"stop refused", running, [](StandInService& s) { s.stopError = ERROR_ACCESS_DENIED; }, false,
+       ERROR_ACCESS_DENIED, "CService::Stop (Svc) -> can not stop (5)\n"},
       {"stop never ends", running, [](StandInService& s) { s.queriesToSettle = -1; }, false,
        ERROR_SERVICE_REQUEST_TIMEOUT, "CService::Stop (Svc) -> stop wait timeout\n"},
   };

@@ -92,8 +92,8 @@ TEST(CSignalImplTest, SetReleasesEveryWaitingThread) {
   static Waiter waiters[kWaiters];
   HANDLE threads[kWaiters];
   for (int i = 0; i < kWaiters; ++i) {
-    waiters[i] = Waiter{signal.get(), CreateEventW(nullptr, TRUE, FALSE, nullptr), &setCalled,
-                        false, false};
+    waiters[i] =
+        Waiter{signal.get(), CreateEventW(nullptr, TRUE, FALSE, nullptr), &setCalled, false, false};
     threads[i] = CreateThread(nullptr, 0, &waitForTheSignal, &waiters[i], 0, nullptr);
     ASSERT_NE(threads[i], nullptr);
   }

@@ -151,11 +151,11 @@ TEST(CThreadManagerTest, PriorityLevelsMapToTheWindowsPriorities) {
     int priority;
   };
   const Case cases[] = {
-      {0, THREAD_PRIORITY_IDLE},          {1, THREAD_PRIORITY_LOWEST},
-      {2, THREAD_PRIORITY_BELOW_NORMAL},  {4, THREAD_PRIORITY_ABOVE_NORMAL},
-      {5, THREAD_PRIORITY_HIGHEST},       {6, THREAD_PRIORITY_TIME_CRITICAL},
-      {3, THREAD_PRIORITY_NORMAL},        {7, THREAD_PRIORITY_NORMAL},
-      {-1, THREAD_PRIORITY_NORMAL},       {INT32_MIN, THREAD_PRIORITY_NORMAL},
+      {0, THREAD_PRIORITY_IDLE},         {1, THREAD_PRIORITY_LOWEST},
+      {2, THREAD_PRIORITY_BELOW_NORMAL}, {4, THREAD_PRIORITY_ABOVE_NORMAL},
+      {5, THREAD_PRIORITY_HIGHEST},      {6, THREAD_PRIORITY_TIME_CRITICAL},
+      {3, THREAD_PRIORITY_NORMAL},       {7, THREAD_PRIORITY_NORMAL},
+      {-1, THREAD_PRIORITY_NORMAL},      {INT32_MIN, THREAD_PRIORITY_NORMAL},
   };
   for (const Case& c : cases) {
     // From normal each time, so that a level that sets nothing shows.

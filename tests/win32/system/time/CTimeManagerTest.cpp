@@ -72,8 +72,7 @@ TEST(CTimeManagerTest, SplitsAndComposesInUtc) {
     EXPECT_EQ(split.timeZoneBias, 0) << c.time;
     EXPECT_EQ(split.utcOffset, 0) << c.time;
 
-    TimeFields record = fields(c.year, c.month, c.day, c.hour, c.minute, c.second,
-                               c.millisecond);
+    TimeFields record = fields(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond);
     record.dayOfWeek = -1;
     EXPECT_EQ(clock->composeUtcUs(record), c.time - c.microsecond) << c.time;
     EXPECT_EQ(record.dayOfWeek, c.dayOfWeek) << c.time;
@@ -98,10 +97,14 @@ TEST(CTimeManagerTest, TimesAndFieldsWindowsCannotConvertAreRefused) {
     const char* what;
     TimeFields record;
   } cases[] = {
-      {"month 13", fields(2024, 13, 1)},     {"February 30", fields(2024, 2, 30)},
-      {"hour 24", fields(2024, 1, 1, 24)},   {"year 1600", fields(1600, 12, 31)},
-      {"month 0", fields(2024, 0, 1)},       {"year past 16 bits", fields(67560, 1, 1)},
-      {"negative day", fields(2024, 1, -1)}, {"millisecond 1000", fields(2024, 1, 1, 0, 0, 0, 1000)},
+      {"month 13", fields(2024, 13, 1)},
+      {"February 30", fields(2024, 2, 30)},
+      {"hour 24", fields(2024, 1, 1, 24)},
+      {"year 1600", fields(1600, 12, 31)},
+      {"month 0", fields(2024, 0, 1)},
+      {"year past 16 bits", fields(67560, 1, 1)},
+      {"negative day", fields(2024, 1, -1)},
+      {"millisecond 1000", fields(2024, 1, 1, 0, 0, 0, 1000)},
   };
   for (Case& c : cases) {
     EXPECT_THROW(clock->composeUtcUs(c.record), CInvalidArgError) << c.what;
@@ -112,7 +115,8 @@ TEST(CTimeManagerTest, TimesAndFieldsWindowsCannotConvertAreRefused) {
 TEST(CTimeManagerTest, LocalTimeRoundTrips) {
   P<ITimeManager> clock = getTimeManager();
   // Away from any daylight-saving change, so that every local time is unambiguous.
-  for (int64_t time : {kUnixEpoch, kUnixEpoch + 1720000000000000LL, kUnixEpoch + 1705320000000000LL}) {
+  for (int64_t time :
+       {kUnixEpoch, kUnixEpoch + 1720000000000000LL, kUnixEpoch + 1705320000000000LL}) {
     TimeFields local;
     clock->splitLocalUs(local, time);
     EXPECT_EQ(local.utcOffset, clock->getUtcOffsetAt(time));

@@ -55,19 +55,19 @@ TEST(TimeZoneRulesTest, FindsTheTransitionInTheDatesYear) {
       {at(2024, 3, 10, 2, 1), &secondSundayOfMarch, 1},
       {at(2024, 3, 9, 23, 0), &secondSundayOfMarch, -1},
       {at(2024, 3, 11, 0, 0), &secondSundayOfMarch, 1},
-      {at(2025, 3, 9, 2, 0), &secondSundayOfMarch, 0},   // 2025: the 9th
-      {at(2024, 2, 28), &secondSundayOfMarch, -1},        // an earlier month
+      {at(2025, 3, 9, 2, 0), &secondSundayOfMarch, 0},  // 2025: the 9th
+      {at(2024, 2, 28), &secondSundayOfMarch, -1},      // an earlier month
       {at(2024, 4, 1), &secondSundayOfMarch, 1},
-      {at(2024, 3, 31, 2, 0), &lastSundayOfMarch, 0},     // March 2024 has five Sundays
-      {at(2025, 3, 30, 2, 0), &lastSundayOfMarch, 0},     // and March 2025 four
+      {at(2024, 3, 31, 2, 0), &lastSundayOfMarch, 0},  // March 2024 has five Sundays
+      {at(2025, 3, 30, 2, 0), &lastSundayOfMarch, 0},  // and March 2025 four
       {at(2024, 3, 24, 2, 0), &lastSundayOfMarch, -1},
       {at(2024, 2, 23, 23, 30), &lastFridayOfFebruary, 0},  // leap February
       {at(2023, 2, 24, 23, 30), &lastFridayOfFebruary, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compareWithTransition(c.date, *c.rule), c.expected)
-        << c.date.wYear << "-" << c.date.wMonth << "-" << c.date.wDay << " " << c.date.wHour
-        << ":" << c.date.wMinute;
+        << c.date.wYear << "-" << c.date.wMonth << "-" << c.date.wDay << " " << c.date.wHour << ":"
+        << c.date.wMinute;
   }
 }
 

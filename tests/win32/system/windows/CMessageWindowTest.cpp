@@ -174,8 +174,8 @@ TEST(CMessageWindowTest, WindowsReleasedOnAnotherThreadGoOnTheirOwn) {
   ASSERT_EQ(testsupport::threadWindowCount(), before + 60);
 
   std::thread([&windows] { windows.clear(); }).join();
-  EXPECT_TRUE(testsupport::pumpUntil(
-      [&] { return testsupport::threadWindowCount() == before; }, 10000))
+  EXPECT_TRUE(
+      testsupport::pumpUntil([&] { return testsupport::threadWindowCount() == before; }, 10000))
       << testsupport::threadWindowCount() - before << " windows left";
   EXPECT_TRUE(log.empty()) << log.size() << " messages reached released windows";
 }
@@ -196,8 +196,8 @@ TEST(CMessageWindowTest, NoExceptionLeavesTheWindowProcedure) {
   SendMessageW(window->getWindowHandle(), kProbe, 0, 0);
   window->postMessage(kProbe, 1, 0);
   pump();
-  EXPECT_EQ(log, (std::vector<std::string>{"foreign 0 0", "failing 0 0", "older 0 0",
-                                           "foreign 1 0", "failing 1 0", "older 1 0"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"foreign 0 0", "failing 0 0", "older 0 0", "foreign 1 0",
+                                           "failing 1 0", "older 1 0"}));
   std::string output;
   for (const std::string& line : capture.lines()) output += line;
   EXPECT_NE(output.find("listener failed"), std::string::npos) << output;

@@ -17,7 +17,8 @@ namespace {
 // A listener that notes the time of each tick and may remove itself or throw.
 class CTickListener : public CObject, public virtual CWindowTimer::ITimerListener {
 public:
-  CTickListener(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+  CTickListener(std::string name, std::vector<std::string>& log)
+      : name(std::move(name)), log(log) {}
 
   void onTimer(CWindowTimer* timer) override {
     log.push_back(name);

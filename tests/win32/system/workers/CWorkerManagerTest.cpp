@@ -192,9 +192,9 @@ TEST(CWorkerManagerTest, GreatestCommonDivisor) {
   struct Case {
     int32_t a, b, expected;
   } cases[] = {
-      {300, 200, 100}, {200, 300, 100}, {7, 5, 1},     {40, 40, 40},   {0, 50, 1},
-      {50, 0, 1},      {0, 0, 1},       {250, 100, 50}, {1, 9, 1},      {-30, 20, -10},
-      {INT_MIN, -1, -1}, {INT_MAX, INT_MAX, INT_MAX},
+      {300, 200, 100}, {200, 300, 100}, {7, 5, 1},         {40, 40, 40},
+      {0, 50, 1},      {50, 0, 1},      {0, 0, 1},         {250, 100, 50},
+      {1, 9, 1},       {-30, 20, -10},  {INT_MIN, -1, -1}, {INT_MAX, INT_MAX, INT_MAX},
   };
   for (const Case& c : cases)
     EXPECT_EQ(greatestCommonDivisor(c.a, c.b), c.expected) << c.a << ", " << c.b;
