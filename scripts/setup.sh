@@ -16,7 +16,7 @@ die() { log "error: $*"; exit 1; }
 # --- packages -------------------------------------------------------------------------
 packages=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386 cmake nasm
           googletest dpkg-dev pkg-config make
-          python3 unicode-data shellcheck)
+          python3 unicode-data shellcheck clang-format)
 
 missing=()
 for p in "${packages[@]}"; do
