@@ -1,5 +1,7 @@
 #include "tests/support/Files.h"
 
+#include <algorithm>
+
 #include "tests/support/StringConversions.h"
 
 namespace testsupport {
@@ -46,6 +48,20 @@ std::string readFile(const std::wstring& path) {
   while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
   CloseHandle(file);
   return bytes;
+}
+
+std::vector<std::wstring> namesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace testsupport

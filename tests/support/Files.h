@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/object/P.h"
 #include "streams/IURI.h"
@@ -35,6 +36,10 @@ std::string readFile(const std::wstring& path);
 inline ovra::P<ovra::IURI> uriOf(const std::wstring& path) {
   return ovra::nativePathToURI(ovra::String::copyOf(path.c_str()));
 }
+
+// The names of the folder's entries, "." and ".." left out, sorted; none for a folder that
+// cannot be searched.
+std::vector<std::wstring> namesIn(const std::wstring& folder);
 
 inline bool exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -30,6 +30,7 @@ namespace {
 
 using testsupport::exists;
 using testsupport::kMissingFile;
+using testsupport::namesIn;
 using testsupport::readFile;
 using testsupport::wide;
 using testsupport::writeFile;
@@ -147,21 +148,6 @@ TEST_F(CFileOperationsTest, ACancelledOrFailedCopyLeavesNoDestination) {
   EXPECT_THROW(files.copyFile(*uri(L"big.bin"), *uri(L"copy.bin"), false, progress.get()), CError);
   EXPECT_FALSE(exists(at(L"copy.bin")));
   EXPECT_EQ(readFile(at(L"big.bin")), bytesOf(300000));
-}
-
-// The names in the folder, "." and ".." left out, sorted.
-std::vector<std::wstring> namesIn(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Stand-ins for CopyFileExW. `windows` does what Windows does, which Wine's own does not:

@@ -41,25 +41,11 @@ namespace {
 
 using testsupport::exists;
 using testsupport::kMissingFile;
+using testsupport::namesIn;
 using testsupport::readFile;
 using testsupport::textOf;
 using testsupport::wide;
 using testsupport::writeFile;
-
-// The entries of a folder other than "." and "..".
-std::vector<std::wstring> entriesOf(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The same URI under another scheme: "alt:///C:/a" names what "file:///C:/a" names.
 P<IURI> withScheme(const IURI& uri, const std::wstring& scheme) {
@@ -372,11 +358,11 @@ protected:
     ASSERT_TRUE(writeFile(at(name + L"\\sub\\deeper\\x.txt"), "x"));
   }
   void expectTree(const std::wstring& name) {
-    EXPECT_EQ(entriesOf(at(name)), (std::vector<std::wstring>{L"a.txt", L"empty", L"sub"}));
+    EXPECT_EQ(namesIn(at(name)), (std::vector<std::wstring>{L"a.txt", L"empty", L"sub"}));
     EXPECT_EQ(readFile(at(name + L"\\a.txt")), "a");
     EXPECT_EQ(readFile(at(name + L"\\sub\\keep me #%.txt")), "keep");
     EXPECT_EQ(readFile(at(name + L"\\sub\\deeper\\x.txt")), "x");
-    EXPECT_TRUE(entriesOf(at(name + L"\\empty")).empty());
+    EXPECT_TRUE(namesIn(at(name + L"\\empty")).empty());
   }
   // A folder in the way of a move, with a file of its own.
   void makeOldFolder(const std::wstring& name) {
@@ -404,7 +390,7 @@ TEST_F(CFileSystemManagerCopyTest, AStreamCopyReportsEveryBlock) {
   EXPECT_EQ(readFile(at(L"empty-copy.bin")), "");
   EXPECT_TRUE(silent->calls.empty());
   // Only the copies stay: no temporary file is left beside them.
-  EXPECT_EQ(entriesOf(temp.path()).size(), 4u);
+  EXPECT_EQ(namesIn(temp.path()).size(), 4u);
 }
 
 TEST_F(CFileSystemManagerCopyTest, AnExistingDestinationIsReplacedOnlyWithOverwrite) {
@@ -460,7 +446,7 @@ TEST_F(CFileSystemManagerCopyTest, AFailedOrCancelledCopyLeavesTheDestinationAsI
     manager->copyFile(*uri(L"big.bin"), *uri(L"new.bin"), false, progress.get());
     EXPECT_EQ(readFile(at(L"new.bin")), kMissingFile) << cancelAt;
   }
-  EXPECT_EQ(entriesOf(temp.path()), (std::vector<std::wstring>{L"big.bin", L"keep.txt"}));
+  EXPECT_EQ(namesIn(temp.path()), (std::vector<std::wstring>{L"big.bin", L"keep.txt"}));
 }
 
 // Wine's shell moves what goes to the recycle bin into $XDG_DATA_HOME/Trash, a folder
@@ -548,9 +534,9 @@ TEST_F(CFileSystemManagerFolderMoveTest, ANewLetterCaseRenames) {
     const std::wstring from = overwrite ? upper : source;
     const std::wstring to = overwrite ? source : upper;
     manager->moveFolder(*folder(from), *folder(to), overwrite);
-    EXPECT_EQ(entriesOf(temp.path()), std::vector<std::wstring>{to});
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::wstring>{to});
     EXPECT_EQ(readFile(at(to + L"\\sub\\inner.txt")), "inner");
-    EXPECT_EQ(entriesOf(at(to)),
+    EXPECT_EQ(namesIn(at(to)),
               (std::vector<std::wstring>{L".hidden", L"empty", L"sub", L"top.txt"}));
   }
 }
@@ -573,7 +559,7 @@ TEST_F(CFileSystemManagerFolderMoveTest, AnExistingFolderIsReplacedOnlyWithOverw
   manager->moveFolder(*folder(source), *folder(L"b"), true);
   expectMoved(L"b");
   EXPECT_EQ(readFile(at(L"b\\old.txt")), kMissingFile);
-  EXPECT_EQ(entriesOf(temp.path()), std::vector<std::wstring>{L"b"});
+  EXPECT_EQ(namesIn(temp.path()), std::vector<std::wstring>{L"b"});
 }
 
 // The old destination went first; a copy that then failed left neither the old folder
@@ -599,14 +585,14 @@ TEST_F(CFileSystemManagerFolderMoveTest, AFailedCopyLeavesTheSourceAndTheOldFold
   }
   CloseHandle(locked);
   EXPECT_EQ(readFile(at(L"b\\old.txt")), "old");
-  EXPECT_EQ(entriesOf(at(L"b")), std::vector<std::wstring>{L"old.txt"});
+  EXPECT_EQ(namesIn(at(L"b")), std::vector<std::wstring>{L"old.txt"});
   // Without a folder in the way, what was copied stays.
   EXPECT_TRUE(GetFileAttributesW(at(L"c\\sub").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(readFile(at(source + L"\\sub\\inner.txt")), "inner");
   EXPECT_EQ(readFile(at(source + L"\\top.txt")), "top");
   std::vector<std::wstring> expected = {source, L"b", L"c"};
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(entriesOf(temp.path()), expected);
+  EXPECT_EQ(namesIn(temp.path()), expected);
 }
 
 // A folder's own ancestor was deleted as the destination in the way, taking the folder
@@ -638,7 +624,7 @@ TEST_F(CFileSystemManagerFolderMoveTest, LinksToFoldersAreNotEntered) {
   ASSERT_TRUE(writeFile(at(source + L"\\link\\elsewhere.txt"), "elsewhere"));
   streams->links = {L"link"};
   manager->moveFolder(*folder(source), *folder(L"b"), false);
-  EXPECT_EQ(entriesOf(at(L"b")),
+  EXPECT_EQ(namesIn(at(L"b")),
             (std::vector<std::wstring>{L".hidden", L"empty", L"sub", L"top.txt"}));
   // The source goes whole, the link with it.
   if (!trashFolder().empty()) {
@@ -727,7 +713,7 @@ TEST_F(CFileSystemManagerCopyTest, AFileDoesNotMoveOntoItself) {
     }
   }
   EXPECT_EQ(readFile(at(L"keep.txt")), "keep");
-  EXPECT_EQ(entriesOf(temp.path()), std::vector<std::wstring>{L"keep.txt"});
+  EXPECT_EQ(namesIn(temp.path()), std::vector<std::wstring>{L"keep.txt"});
 }
 
 // A folder moved into itself under another spelling copied itself level by level, and an
@@ -769,11 +755,11 @@ TEST_F(CFileSystemManagerCopyTest, AFolderDoesNotMoveIntoItselfUnderAnotherSpell
           << testsupport::utf8(String(to.c_str())) << " " << overwrite;
     }
   }
-  EXPECT_EQ(entriesOf(at(L"mv")), (std::vector<std::wstring>{L"source folder", L"top"}));
-  EXPECT_EQ(entriesOf(at(L"mv\\source folder")), (std::vector<std::wstring>{L"keep.txt", L"sub"}));
-  EXPECT_EQ(entriesOf(at(L"mv\\source folder\\sub")), std::vector<std::wstring>{L"inner.txt"});
+  EXPECT_EQ(namesIn(at(L"mv")), (std::vector<std::wstring>{L"source folder", L"top"}));
+  EXPECT_EQ(namesIn(at(L"mv\\source folder")), (std::vector<std::wstring>{L"keep.txt", L"sub"}));
+  EXPECT_EQ(namesIn(at(L"mv\\source folder\\sub")), std::vector<std::wstring>{L"inner.txt"});
   EXPECT_EQ(readFile(at(L"mv\\source folder\\keep.txt")), "keep");
-  EXPECT_EQ(entriesOf(at(L"mv\\top")), (std::vector<std::wstring>{L"keep.txt", L"src"}));
+  EXPECT_EQ(namesIn(at(L"mv\\top")), (std::vector<std::wstring>{L"keep.txt", L"src"}));
   EXPECT_EQ(readFile(at(L"mv\\top\\keep.txt")), "top");
   EXPECT_EQ(readFile(at(L"mv\\top\\src\\a.txt")), "a");
 }
@@ -892,8 +878,8 @@ TEST_F(CFileSystemManagerSchemesTest, EntriesThatHaveNoPlaceAreRefusedFirst) {
     }
   }
   expectTree(L"a");
-  EXPECT_EQ(entriesOf(at(L"b")), std::vector<std::wstring>{L"old.txt"});
-  EXPECT_EQ(entriesOf(temp.path()), (std::vector<std::wstring>{L"a", L"b"}));
+  EXPECT_EQ(namesIn(at(L"b")), std::vector<std::wstring>{L"old.txt"});
+  EXPECT_EQ(namesIn(temp.path()), (std::vector<std::wstring>{L"a", L"b"}));
 }
 
 }  // namespace

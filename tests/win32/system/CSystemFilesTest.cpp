@@ -30,6 +30,7 @@ namespace {
 
 using testsupport::exists;
 using testsupport::kMissingFile;
+using testsupport::namesIn;
 using testsupport::readFile;
 using testsupport::wide;
 using testsupport::writeFile;
@@ -38,21 +39,6 @@ std::wstring text(const P<IURI>& uri) {
   if (!uri) return L"(null)";
   String out;
   return wide(uri->toString(out));
-}
-
-// The names in the folder, "." and ".." left out, sorted.
-std::vector<std::wstring> namesIn(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The entry's name as the file system keeps it, whatever the letter case asked for.
