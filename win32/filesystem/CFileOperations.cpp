@@ -162,6 +162,8 @@ void CFileOperations::copyFile(const IURI& source, const IURI& destination, bool
     removeQuietly(part);
     throw;
   }
+  // A stopped copy deletes its part itself; the sibling is this copy's own in any case.
+  removeQuietly(part);
 }
 
 bool CFileOperations::deleteFile(const IURI& uri, bool undoable) {

@@ -16,6 +16,7 @@
 #include "text/CStringFormat.h"
 #include "win32/filesystem/CFileTimes.h"
 #include "win32/filesystem/CopyErrors.h"
+#include "win32/filesystem/CStopRecorder.h"
 #include "win32/filesystem/copyStream.h"
 #include "win32/filesystem/FolderNames.h"
 #include "win32/filesystem/IFileObjectCursor.h"
@@ -412,9 +413,14 @@ bool CFileSystemManager::copyFileCompleted(const IURI& source, const IURI& desti
                                            bool overwrite, IProgressListener* listener) {
   checkFileURIs(source, destination);
   if (P<IFileSystem> native = newestFor(destination)) {
+    // The file system's copy returns as well when the listener stops it, leaving an old
+    // destination as it was: only the listener's answers tell a stopped copy.
+    const P<win32::CStopRecorder> heard =
+        listener ? P<win32::CStopRecorder>::adopt(new win32::CStopRecorder(listener))
+                 : P<win32::CStopRecorder>();
     try {
-      native->copyFile(source, destination, overwrite, listener);
-      return true;
+      native->copyFile(source, destination, overwrite, heard.get());
+      return !heard || !heard->stopped;
     } catch (const CMethodNotImplementedError&) {
       // This file system cannot copy the pair: the streams can.
     }

@@ -140,7 +140,7 @@ private:
   void relayToListeners(Relay relay);
   // The listener is registered; the caller holds the lock.
   bool isListed(IFileSystemVolumeListener* listener) const;
-  // copyFile; false when a stream copy was cancelled.
+  // copyFile; false when the listener stopped the copy.
   bool copyFileCompleted(const IURI& source, const IURI& destination, bool overwrite,
                          IProgressListener* listener);
   // The stream copy of copyFile into `target`; false when cancelled.

@@ -20,6 +20,7 @@
 #include "win32/filesystem/CFileOperations.h"
 #include "win32/filesystem/CFileTimes_win.h"
 #include "win32/filesystem/CopyErrors.h"
+#include "win32/filesystem/CStopRecorder.h"
 #include "win32/filesystem/FolderNames.h"
 #include "win32/filesystem/IFileObject.h"
 #include "win32/filesystem/IFileSystemManager.h"
@@ -39,29 +40,6 @@ constexpr int kNumberedNameAttempts = 1000;
 constexpr size_t kLocalCopyBufferSize = 65536;
 constexpr int32_t kLocalCopyReadSize = 65535;
 constexpr DWORD kGrowingSourceWaitMs = 250;
-
-// Hands a move's progress to its listener and remembers whether it said to stop.
-class CStopRecorder : public CObject, public virtual IProgressListener {
-public:
-  explicit CStopRecorder(IProgressListener* listener) : listener(listener) {}
-
-  bool onProgress(int64_t done, int64_t total) override {
-    return noted(listener->onProgress(done, total));
-  }
-  bool onFileProgress(const String& name, int64_t done, int64_t total) override {
-    return noted(listener->onFileProgress(name, done, total));
-  }
-
-  bool stopped = false;
-
-private:
-  bool noted(bool going) {
-    stopped = stopped || !going;
-    return going;
-  }
-
-  P<IProgressListener> listener;
-};
 
 // A move to another volume, which Windows makes by a copy and a deletion of the source:
 // here the copy is one of the file system's, which tells the listener its progress

@@ -225,7 +225,7 @@ public:
 
   void copyFile(const IURI& source, const IURI& destination, bool overwrite,
                 IProgressListener* listener) override {
-    calls.push_back({textOf(source), textOf(destination), overwrite, listener});
+    calls.push_back({textOf(source), textOf(destination), overwrite, listener != nullptr});
     if (copy == Copy::notImplemented) {
       IFileSystem::copyFile(source, destination, overwrite, listener);
     }
@@ -237,10 +237,10 @@ public:
     std::wstring source;
     std::wstring destination;
     bool overwrite;
-    IProgressListener* listener;
+    bool listened;  // a listener came with the copy
     bool operator==(const Call& other) const {
       return source == other.source && destination == other.destination &&
-             overwrite == other.overwrite && listener == other.listener;
+             overwrite == other.overwrite && listened == other.listened;
     }
   };
   Copy copy = Copy::native;
@@ -639,6 +639,23 @@ TEST_F(CFileSystemManagerFolderMoveTest, LinksToFoldersAreNotEntered) {
 // destination, with the caller's arguments; a failure of that copy is the copy's. A
 // manager that went to the streams would lose what the native copy keeps, such as the
 // source's last write time.
+// The native copy returns as well when its listener stops it: the move then keeps its
+// source, and the old destination stays as it was.
+TEST_F(CFileSystemManagerCopyTest, ANativeMoveThatIsStoppedKeepsTheSource) {
+  P<CNativeCopyFileSystem> native = P<CNativeCopyFileSystem>::adopt(new CNativeCopyFileSystem());
+  P<CFileSystemManager> natives = CFileSystemManager::create();
+  natives->addFileSystem(native.get());
+  ASSERT_TRUE(writeFile(at(L"a.txt"), "a"));
+  ASSERT_TRUE(writeFile(at(L"old.txt"), "old"));
+  P<CProgress> stop = P<CProgress>::adopt(new CProgress());
+  stop->cancelAt = 1;
+  natives->moveFile(*uri(L"a.txt"), *uri(L"old.txt"), true, stop.get());
+  EXPECT_EQ(native->calls.size(), 1u);
+  EXPECT_EQ(readFile(at(L"a.txt")), "a");
+  EXPECT_EQ(readFile(at(L"old.txt")), "old");
+  EXPECT_EQ(namesIn(temp.path()), (std::vector<std::wstring>{L"a.txt", L"old.txt"}));
+}
+
 TEST_F(CFileSystemManagerCopyTest, TwoFileURIsAreCopiedNativelyByTheNewestFileSystem) {
   P<CNativeCopyFileSystem> older = P<CNativeCopyFileSystem>::adopt(new CNativeCopyFileSystem());
   P<CNativeCopyFileSystem> newer = P<CNativeCopyFileSystem>::adopt(new CNativeCopyFileSystem());
@@ -653,10 +670,12 @@ TEST_F(CFileSystemManagerCopyTest, TwoFileURIsAreCopiedNativelyByTheNewestFileSy
   natives->copyFile(*uri(L"a.txt"), *uri(L"b.txt"), false, nullptr);
   natives->copyFile(*uri(L"a.txt"), *uri(L"c.txt"), true, progress.get());
   const std::wstring a = textOf(*uri(L"a.txt"));
-  EXPECT_EQ(newer->calls, (std::vector<CNativeCopyFileSystem::Call>{
-                              {a, textOf(*uri(L"b.txt")), false, nullptr},
-                              {a, textOf(*uri(L"c.txt")), true, progress.get()}}));
+  EXPECT_EQ(newer->calls,
+            (std::vector<CNativeCopyFileSystem::Call>{{a, textOf(*uri(L"b.txt")), false, false},
+                                                      {a, textOf(*uri(L"c.txt")), true, true}}));
   EXPECT_TRUE(older->calls.empty());
+  // The caller's listener hears the native copy's progress.
+  EXPECT_FALSE(progress->calls.empty());
   for (const wchar_t* copy : {L"b.txt", L"c.txt"}) {
     EXPECT_EQ(readFile(at(copy)), "abc");
     EXPECT_TRUE(sameTime(lastWriteTime(at(copy)), written)) << copy;
