@@ -59,20 +59,6 @@ protected:
       return wide(e.getDescription());
     }
   }
-  // The names of the files in the folder, for leftovers of a rewrite.
-  std::vector<std::wstring> folderFiles() const {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder.path() + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-  }
-
   testsupport::TempFolder folder;
   const std::wstring path = folder.path() + L"\\settings.xml";
 };
@@ -131,7 +117,8 @@ TEST_F(CXmlValueStoreTest, EveryChangeRewritesTheWholeFile) {
   EXPECT_FALSE(testsupport::exists(path));
   store->deleteValue(str(L"missing"));
   EXPECT_EQ(file(), kBOM + "<valuestore on=\"true\" ratio=\"0.25\" />\n");
-  EXPECT_EQ(folderFiles(), std::vector<std::wstring>{L"settings.xml"}) << "no temporary left";
+  EXPECT_EQ(testsupport::namesIn(folder.path()), std::vector<std::wstring>{L"settings.xml"})
+      << "no temporary left";
 }
 
 TEST_F(CXmlValueStoreTest, ValuesComeBackFromTheFileByTheirTexts) {
@@ -446,7 +433,7 @@ TEST_F(CXmlValueStoreTest, AFailedRewriteKeepsTheOldFile) {
     CloseHandle(held);
   }
   EXPECT_EQ(file(), before);
-  EXPECT_EQ(folderFiles(), std::vector<std::wstring>{L"settings.xml"});
+  EXPECT_EQ(testsupport::namesIn(folder.path()), std::vector<std::wstring>{L"settings.xml"});
   EXPECT_EQ(store->getInt(str(L"a"), 0, nullptr), 2);
   store->flush();
   EXPECT_EQ(file(), kBOM + "<valuestore a=\"2\" />\n");
