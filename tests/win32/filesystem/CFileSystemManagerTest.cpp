@@ -165,7 +165,12 @@ public:
 private:
   void note(const char* operation) {
     check();
-    if (log) log->push_back(name + "." + operation);
+    if (!log) return;
+    // The file systems of a test share one log, and the race test calls them from several
+    // threads at once.
+    static std::mutex logLock;
+    const std::lock_guard<std::mutex> locked(logLock);
+    log->push_back(name + "." + operation);
   }
   void check() const {
     if (!alive) ++callsAfterDeath;
